@@ -1,0 +1,41 @@
+// VESA mode 101h through the banked window, the palette and its conventions.
+#pragma once
+#include <cstdint>
+
+namespace kt {
+
+struct DisplayState {
+    uint8_t currentBank = 0;
+    uint8_t windowGranularityKb = 0;
+    uint8_t vesaWriteWindow = 0;
+    uint8_t vesaReadWindow = 0;
+};
+extern DisplayState displayState;
+
+struct RgbColour {
+    uint8_t red, green, blue;
+};
+// Entries 100..109.
+extern RgbColour UiColourTable[10];
+
+constexpr uint16_t ScreenWidth = 640;
+constexpr uint16_t ScreenHeight = 480;
+
+bool detectVesa();
+void setVesaMode(uint16_t mode);
+void enterGraphicsMode();
+void setMode13();
+void selectWriteBank(uint16_t bank);
+void selectReadBank(uint16_t bank);
+void putPixel(uint16_t x, uint16_t y, uint8_t colour);
+uint8_t getPixel(uint16_t x, uint16_t y);
+void setPaletteEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue);
+void blackenPalette();
+void restoreUiColours();
+void blankTextColours();
+void waitVerticalRetrace();
+
+// Bytes per line of the mode last set: 640 in mode 101h, 320 in mode 13h.
+uint16_t lineLength();
+
+} // namespace kt
