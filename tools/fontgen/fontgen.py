@@ -1,0 +1,241 @@
+#!/usr/bin/env python3
+"""Builds the program's fonts from the console fonts that Debian ships.
+
+Writes src/screen/font_glyphs.cpp (the reader's own code page: 437 with the
+Hungarian letters in nine places) and src/pc/textfont_data.cpp (the emulated
+card's text-mode fonts, code pages 437 and 852), and with --sheet a PNG sheet
+of each table for checking by eye.
+
+Glyphs come from the VGA 8x16 fonts of console-setup-linux (all converted
+from u_vga16.bdf); code points they lack are taken from GNU Unifont.
+
+Usage: fontgen.py [--root REPO] [--sheet DIR]
+"""
+import argparse
+import gzip
+import os
+import struct
+import sys
+import zlib
+
+CONSOLE_DIR = "/usr/share/consolefonts"
+# All of these are u_vga16.bdf cut to different repertoires; the first that has
+# a code point wins.
+CONSOLE_FONTS = ["Uni2-VGA16", "Lat2-VGA16", "Uni1-VGA16", "Lat15-VGA16",
+                 "Lat7-VGA16", "Lat38-VGA16", "FullGreek-VGA16", "FullCyrSlav-VGA16"]
+UNIFONT = "/usr/share/unifont/unifont.hex"
+# The console fonts draw the PC's pointers under the names of their
+# look-alikes; try those before falling back to Unifont.
+ALIASES = {0x25BA: 0x25B6, 0x25C4: 0x25C0}
+
+# The pictographs that the IBM PC shows for the control codes and for 7Fh.
+LOW_CP437 = ("\u0000☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼")
+DEL_CP437 = "⌂"
+
+# The reader's own code page: these codes hold Hungarian letters instead.
+HUNGARIAN = {0x8D: "Í", 0x8F: "Á", 0x93: "ő", 0x95: "Ó", 0x96: "ű",
+             0x97: "Ú", 0x98: "Ű", 0x9D: "§", 0xA7: "Ő"}
+
+
+def codePage(name):
+    """The 256 code points of a code page, with the PC pictographs below 20h."""
+    table = []
+    for code in range(256):
+        if code < 0x20:
+            table.append(ord(LOW_CP437[code]) if code else 0x20)
+        elif code == 0x7F:
+            table.append(ord(DEL_CP437))
+        else:
+            table.append(ord(bytes([code]).decode(name)))
+    # Code 0 is drawn as an empty cell, like a space.
+    table[0] = 0x00A0
+    return table
+
+
+def readPsf(path):
+    """{code point: 16 rows} of a PSF1 or PSF2 font with a Unicode table."""
+    with gzip.open(path, "rb") as f:
+        data = f.read()
+    glyphs = {}
+    if data[:2] == b"\x36\x04":
+        mode, height = data[2], data[3]
+        count = 512 if mode & 1 else 256
+        if height != 16 or not mode & 2:
+            raise SystemExit(f"{path}: not an 8x16 font with a Unicode table")
+        bitmaps = [data[4 + i * 16:4 + (i + 1) * 16] for i in range(count)]
+        pos = 4 + count * 16
+        for index in range(count):
+            inSequence = False
+            while True:
+                (value,) = struct.unpack_from("<H", data, pos)
+                pos += 2
+                if value == 0xFFFF:
+                    break
+                if value == 0xFFFE:
+                    inSequence = True
+                elif not inSequence:
+                    glyphs.setdefault(value, bitmaps[index])
+        return glyphs
+    if data[:4] == b"\x72\xb5\x4a\x86":
+        _, headerSize, flags, count, charSize, height, width = struct.unpack_from("<7I", data, 4)
+        if height != 16 or width != 8 or not flags & 1:
+            raise SystemExit(f"{path}: not an 8x16 font with a Unicode table")
+        bitmaps = [data[headerSize + i * charSize:headerSize + (i + 1) * charSize] for i in range(count)]
+        pos = headerSize + count * charSize
+        for index in range(count):
+            end = data.index(b"\xff", pos)
+            entry = data[pos:end]
+            pos = end + 1
+            singles = entry.split(b"\xfe")[0].decode("utf-8")
+            for ch in singles:
+                glyphs.setdefault(ord(ch), bitmaps[index])
+        return glyphs
+    raise SystemExit(f"{path}: not a PSF font")
+
+
+def readUnifont(path, wanted):
+    """{code point: 16 rows} of the 8-wide Unifont glyphs among `wanted`."""
+    glyphs = {}
+    with open(path, encoding="ascii") as f:
+        for line in f:
+            point, _, hexBits = line.strip().partition(":")
+            if int(point, 16) in wanted and len(hexBits) == 32:
+                glyphs[int(point, 16)] = bytes.fromhex(hexBits)
+    return glyphs
+
+
+def buildTable(points, fonts, unifont, sources):
+    table = []
+    for code, point in enumerate(points):
+        for name, glyphs in [(n, g) for p in (point, ALIASES.get(point)) for n, g in fonts if p in g][:1]:
+            table.append(glyphs[point if point in glyphs else ALIASES[point]])
+            sources[name] = sources.get(name, 0) + 1
+            break
+        else:
+            if point not in unifont:
+                raise SystemExit(f"no glyph for U+{point:04X} (code {code:02X}h)")
+            table.append(unifont[point])
+            sources["unifont"] = sources.get("unifont", 0) + 1
+    return table
+
+
+def cArray(table, width):
+    lines = []
+    for code, rows in enumerate(table):
+        cells = list(rows) + [0] * (width - len(rows))
+        lines.append("    {" + ", ".join(f"0x{b:02X}" for b in cells) + f"}}, // {code:02X}h")
+    return "\n".join(lines)
+
+
+HEADER = """\
+// Generated by tools/fontgen/fontgen.py; do not edit.
+//
+// Glyphs: the VGA 8x16 console fonts of Debian's console-setup-linux
+// (/usr/share/consolefonts/*-VGA16.psf.gz, from u_vga16.bdf,
+// Copyright (c) 2000, 2001 Dmitry Bolkhovityanov, MIT-style licence, see NOTICE)
+// {unifontNote}
+"""
+
+
+def writeFile(path, text):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
+def pngChunk(kind, payload):
+    return struct.pack(">I", len(payload)) + kind + payload + struct.pack(">I", zlib.crc32(kind + payload) & 0xFFFFFFFF)
+
+
+def writeSheet(path, table):
+    """16x16 cells of 2x-scaled glyphs with a grid, as a grey PNG."""
+    scale, cellW, cellH = 2, 10, 18
+    width, height = 16 * cellW * scale, 16 * cellH * scale
+    pixels = bytearray([90] * (width * height))
+    for code, rows in enumerate(table):
+        cx, cy = (code % 16) * cellW + 1, (code // 16) * cellH + 1
+        for r in range(16):
+            for c in range(8):
+                value = 255 if rows[r] & (0x80 >> c) else 0
+                for dy in range(scale):
+                    y = (cy + r) * scale + dy
+                    start = y * width + (cx + c) * scale
+                    pixels[start:start + scale] = bytes([value] * scale)
+    raw = b"".join(b"\x00" + bytes(pixels[y * width:(y + 1) * width]) for y in range(height))
+    png = b"\x89PNG\r\n\x1a\n" + pngChunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 0, 0, 0, 0))
+    png += pngChunk(b"IDAT", zlib.compress(raw, 9)) + pngChunk(b"IEND", b"")
+    with open(path, "wb") as f:
+        f.write(png)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--root", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+    parser.add_argument("--sheet", help="folder for PNG sheets of the three tables")
+    args = parser.parse_args()
+
+    fonts = [(name, readPsf(os.path.join(CONSOLE_DIR, name + ".psf.gz")))
+             for name in CONSOLE_FONTS if os.path.exists(os.path.join(CONSOLE_DIR, name + ".psf.gz"))]
+    if not fonts:
+        sys.exit(f"no VGA16 console fonts in {CONSOLE_DIR} (install console-setup-linux)")
+
+    own = codePage("cp437")
+    for code, letter in HUNGARIAN.items():
+        own[code] = ord(letter)
+    pages = {"own": own, "437": codePage("cp437"), "852": codePage("cp852")}
+    wanted = {p for page in pages.values() for p in page}
+    unifont = readUnifont(UNIFONT, wanted) if os.path.exists(UNIFONT) else {}
+
+    tables, notes = {}, {}
+    for key, points in pages.items():
+        sources = {}
+        tables[key] = buildTable(points, fonts, unifont, sources)
+        notes[key] = sources
+        print(f"{key}: " + ", ".join(f"{n} {c}" for n, c in sources.items()))
+
+    def note(keys):
+        used = [k for k in keys if notes[k].get("unifont")]
+        if not used:
+            return "No glyph of GNU Unifont is used."
+        return ("Glyphs missing there come from GNU Unifont (/usr/share/unifont/unifont.hex),\n"
+                "// GPL-2+ with the font embedding exception, see NOTICE.")
+
+    own_cpp = HEADER.format(unifontNote=note(["own"])) + """//
+// The reader's code page: 437 with the Hungarian capitals and double-acute
+// letters at 8Dh, 8Fh, 93h, 95h, 96h, 97h, 98h, 9Dh and A7h.
+#include "screen/font.h"
+
+namespace kt {
+
+const uint8_t FontGlyphs[256][32] = {
+""" + cArray(tables["own"], 32) + """
+};
+
+} // namespace kt
+"""
+    text_cpp = HEADER.format(unifontNote=note(["437", "852"])) + """//
+// The text-mode fonts of the emulated card: code pages 437 and 852.
+#include "pc/textfont.h"
+
+namespace pc {
+
+const uint8_t TextFont437[256][16] = {
+""" + cArray(tables["437"], 16) + """
+};
+
+const uint8_t TextFont852[256][16] = {
+""" + cArray(tables["852"], 16) + """
+};
+
+} // namespace pc
+"""
+    writeFile(os.path.join(args.root, "src/screen/font_glyphs.cpp"), own_cpp)
+    writeFile(os.path.join(args.root, "src/pc/textfont_data.cpp"), text_cpp)
+    if args.sheet:
+        os.makedirs(args.sheet, exist_ok=True)
+        for key, table in tables.items():
+            writeSheet(os.path.join(args.sheet, f"font_{key}.png"), table)
+
+
+if __name__ == "__main__":
+    main()
