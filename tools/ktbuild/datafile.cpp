@@ -65,12 +65,6 @@ BuiltIssue assemble(const std::vector<IssueFile>& files) {
     return issue;
 }
 
-void installDirectory(const BuiltIssue& issue) {
-    std::memset(kt::ArchiveDirectory, 0, sizeof kt::ArchiveDirectory);
-    for (size_t i = 0; i < issue.entries.size() && i < size_t(kt::EntryCount); ++i)
-        kt::ArchiveDirectory[i + 1] = issue.entries[i];
-}
-
 namespace {
 
 std::string cString(const char* name) {

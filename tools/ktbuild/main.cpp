@@ -1,20 +1,27 @@
-// Placeholder until the builder lands: an empty issue.
+// ktbuild: builds, checks and unpacks an issue of the reader.
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "ktbuild/source.h"
+#include "ktbuild/unpack.h"
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: ktbuild build SOURCES OUT GEN\n"
+                 "       ktbuild check SOURCES\n"
+                 "       ktbuild unpack DATAFILE TSV OUT\n");
+    return 2;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
-    if (argc != 5 || std::string(argv[1]) != "build") {
-        std::fprintf(stderr, "usage: ktbuild build SOURCES OUT GEN\n");
-        return 2;
-    }
-    std::filesystem::create_directories(argv[3]);
-    std::filesystem::create_directories(argv[4]);
-    std::ofstream(std::string(argv[3]) + "/KT#11.DAT", std::ios::binary) << std::string(36, '\0');
-    std::ofstream(std::string(argv[4]) + "/directory.tsv");
-    std::ofstream(std::string(argv[4]) + "/directory.cpp")
-        << "#include \"archive/directory.h\"\nnamespace kt {\n"
-           "DirectoryEntry ArchiveDirectory[EntryCount + 1] = {};\n}\n";
-    return 0;
+    if (argc < 2) return usage();
+    const std::string command = argv[1];
+    if (command == "build" && argc == 5) return ktb::buildCommand(argv[2], argv[3], argv[4]);
+    if (command == "check" && argc == 3) return ktb::checkCommand(argv[2]);
+    if (command == "unpack" && argc == 5) return ktb::unpackCommand(argv[2], argv[3], argv[4]);
+    return usage();
 }
