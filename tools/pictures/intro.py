@@ -1,0 +1,78 @@
+"""The two intro pictures: the publisher's mark and the issue's title.
+
+Both are black (0) wherever the particles may run, and no pixel uses entry
+254, the particles' colour."""
+import math
+import random
+
+from canvas import *  # noqa: F403
+
+PARTICLE = 254
+GOLD0, GOLD_N = 1, 64
+BLUE0, BLUE_N = 65, 64
+GREY0, GREY_N = 129, 48
+RED0, RED_N = 177, 40
+
+gold = ramp(GOLD0, GOLD_N)
+blue = ramp(BLUE0, BLUE_N)
+grey = ramp(GREY0, GREY_N)
+red = ramp(RED0, RED_N)
+
+
+def at(start, count, t):
+    return start + int(round(max(0.0, min(1.0, t)) * (count - 1)))
+
+
+def palette():
+    pal = newPalette()
+    setRamp(pal, GOLD0, GOLD_N, [(40, 20, 2), (150, 88, 14), (240, 186, 60), (255, 250, 214)])
+    setRamp(pal, BLUE0, BLUE_N, [(2, 4, 16), (16, 30, 80), (60, 110, 200), (190, 220, 255)])
+    setRamp(pal, GREY0, GREY_N, [(20, 20, 24), (120, 124, 136), (236, 238, 244)])
+    setRamp(pal, RED0, RED_N, [(40, 4, 6), (170, 30, 24), (255, 140, 90)])
+    setUiColours(pal)
+    pal[PARTICLE] = (255, 236, 170)
+    return pal
+
+
+def bigText(img, text, cx, top, smooth, faceRamp, light, dark, spacing=1, glow=None):
+    bits = textBitmap(text, smooth=smooth, spacing=spacing)
+    x0, y0, x1, y1 = inkBox(bits)
+    x = int(cx - (x0 + x1 + 1) / 2)
+    y = top - y0
+    if glow is not None:
+        grown = outlineBits(bits, 3)
+        drawBits(img, grown, x - 3, y - 3, glow)
+    embossBits(img, bits, x, y, vgrad(faceRamp, y + y0, y + y1, 1.0, 0.3), light, dark)
+    return x + x0, y + y0, x + x1, y + y1
+
+
+def logo():
+    """The mark of Vándorló Lemezek, our publisher: VL in a ring."""
+    img = newImage(640, 480)
+    cx, cy = 320, 200
+    # Ring with a blue inner disc; the black around it is the particles' field.
+    fillRing(img, cx, cy, 118, 128, lambda x, y: gold(0.95 - (y - cy + 128) / 256 * 0.7, x, y))
+    fillRing(img, cx, cy, 112, 118, at(BLUE0, BLUE_N, 0.1))
+    fillEllipse(img, cx, cy, 112, 112,
+                lambda x, y: blue(0.55 - math.hypot(x - cx + 30, y - cy + 40) / 200 * 0.5, x, y))
+    bigText(img, "VL", cx, cy - 56, 3, gold, at(GOLD0, GOLD_N, 1.0), at(GOLD0, GOLD_N, 0.1), spacing=0,
+            glow=at(BLUE0, BLUE_N, 0.02))
+    bigText(img, "VÁNDORLÓ LEMEZEK", cx, 356, 1, grey, at(GREY0, GREY_N, 1.0), at(GREY0, GREY_N, 0.2))
+    drawTextCentred(img, cx, 400, "bemutatja", at(GOLD0, GOLD_N, 0.8))
+    return img, palette()
+
+
+def title():
+    img = newImage(640, 480)
+    # Three dim bands of a horizon glow at the bottom, blue on black.
+    for y in range(400, 480):
+        t = (y - 400) / 80
+        for x in range(640):
+            if random.Random(x * 977 + y).random() < t * 0.9:
+                put(img, x, y, blue(0.05 + 0.18 * t, x, y))
+    box = bigText(img, "KORVENTA", 320, 110, 3, gold, at(GOLD0, GOLD_N, 1.0), at(GOLD0, GOLD_N, 0.08),
+                  spacing=0, glow=at(RED0, RED_N, 0.05))
+    fillRect(img, box[0], box[3] + 18, box[2], box[3] + 19, at(GOLD0, GOLD_N, 0.6))
+    bigText(img, "11", 320, box[3] + 40, 2, red, at(RED0, RED_N, 1.0), at(RED0, RED_N, 0.05))
+    drawTextCentred(img, 320, 430, "Magyar lemezújság · 1998 tavasz", at(GREY0, GREY_N, 0.85))
+    return img, palette()
