@@ -18,4 +18,11 @@ void fetchFromXms(uint8_t* destination, uint32_t length, uint32_t position);
 uint16_t archiveSizeKb();
 void copyArchiveToXms();
 
+// The move record (and a staging area for buffers outside conventional
+// memory) lives in a small block of conventional memory, taken on the first
+// move and given back by freeXms. release(false) forgets it without freeing,
+// for a machine whose memory was reset under it.
+bool reserveXmsMoveRecord();
+void releaseXmsMoveRecord(bool giveBack);
+
 } // namespace kt

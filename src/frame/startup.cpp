@@ -1,11 +1,187 @@
-// Placeholder until start-up lands.
+// Program entry, start-up in its fixed order, fatal errors and shutdown.
 #include "frame/startup.h"
+
+#include "archive/archive.h"
+#include "archive/directory.h"
+#include "archive/xms.h"
+#include "archive/export.h"
+#include "frame/navigation.h"
+#include "input/mouse.h"
+#include "jokes/jokes.h"
+#include "music/music.h"
 #include "pc/console.h"
 #include "pc/machine.h"
+#include "pc/timer.h"
+#include "reader/history.h"
+#include "reader/viewer.h"
+#include "screen/intro.h"
+#include "screen/pcx.h"
+#include "screen/pointer.h"
+#include "screen/vesa.h"
+#include "settings/settings.h"
 
 namespace kt {
-void programEntry() {
-    pc::consoleWriteLine("KT11: the reader is not built yet.");
-    pc::endProgram(1);
+
+bool xmsAllowed = true;
+bool LowMemoryMode = true;
+bool mousePresent = false;
+pc::FileHandle dataFile = 0;
+uint16_t savedDataFileAttributes = 0;
+
+pc::FarPtr transferBufferAddress;
+uint8_t* TransferBuffer = nullptr;
+pc::FarPtr articleBufferAddress;
+uint8_t* articleBuffer = nullptr;
+
+const char* const DataFileName = "KT#11.DAT";
+
+constexpr uint32_t BufferBytes = 30000;
+
+// Program code page: é = 82h, ó = A2h, Ú = 97h, á = A0h, ö = 94h, É = 90h.
+const char* fatalErrorText(uint8_t code) {
+    switch (code) {
+    case 1: return "Hiba a DAT file-ban!";
+    case 2: return "HIBA: Nincs el\x82g mem\xa2ria! (\x97gy 250K kellene...)";
+    case 3: return "HIBA: Hi\xa0nyzik a .DAT file!";
+    case 5: return "HIBA: Nem tal\xa0ltam VESA SVGA-t (T\x94lts be egy drivert, pl. UNIVBE)";
+    case 6: return "HIBA: Nincs el\x82g mem\xa2ria (500K kellene, vagy NOSOUND opci\xa2!)";
+    case 99: return "EZ A R\x90SZ M\x90G NINCS BEFEJEZVE!";
+    default: return "";
+    }
 }
+
+void fatalError(uint8_t code) {
+    const char* text = fatalErrorText(code);
+    if (*text) pc::consoleWriteLine(text);
+    if (!LowMemoryMode) freeXms();
+    pc::endProgram(code);
+}
+
+void checkDataFile(pc::DosError error) {
+    if (error != pc::DosOk) pc::endProgram(error);
+}
+
+void allocateBuffer(pc::FarPtr& address, uint8_t*& view) {
+    if (pc::dosLargestFreeBlock() <= BufferBytes) fatalError(2);
+    if (!pc::dosAllocate(BufferBytes, &address)) fatalError(2);
+    view = pc::hostPointer(address, BufferBytes);
+    if (!view) fatalError(2);
+}
+
+bool matchSwitch(std::string_view word) {
+    for (const std::string& parameter : pc::commandLine()) {
+        std::string upper = parameter.substr(0, 255);
+        upperCaseName(upper);
+        if (upper.find(word) != std::string::npos) return true;
+    }
+    return false;
+}
+
+void parseSwitches() {
+    if (matchSwitch("NOSOUND")) soundEnabled = false;
+    if (matchSwitch("NOXMS")) xmsAllowed = false;
+    if (matchSwitch("SETUP")) forceSoundSetup();
+    if (matchSwitch("KIMENT")) exportAllArticles();
+}
+
+void startUp() {
+    LowMemoryMode = true;
+    xmsAllowed = true;
+    soundEnabled = true;
+    pc::setBreakChecking(false, false);
+    currentPointerShape = 1;
+    highlightTerm.clear();
+
+    if (!detectVesa()) fatalError(5);
+
+    pc::consoleWriteLine(TitleBanner);
+    pc::consoleWriteLine("");
+
+    // A read-only data file is made plain so it can be opened for writing;
+    // shutDown gives it back its attributes.
+    savedDataFileAttributes = 0;
+    pc::dosGetAttributes(DataFileName, &savedDataFileAttributes);
+    pc::dosSetAttributes(DataFileName, 0);
+    if (pc::dosOpen(DataFileName, pc::OpenMode::ReadWrite, &dataFile) != pc::DosOk) fatalError(3);
+
+    allocateBuffer(transferBufferAddress, TransferBuffer);
+    allocateBuffer(articleBufferAddress, articleBuffer);
+
+    if (!pc::commandLine().empty()) parseSwitches();
+
+    startSound();
+    if (soundEnabled) {
+        musicPlaying = playModule("KT#11_01.MOD");
+        musicVolume = 63;
+        setMusicVolume(63);
+    }
+    copyArchiveToXms();
+    loadSettings();
+}
+
+static bool shuttingDown = false;
+
+// Closing the window or a signal ends the run through the normal shutdown.
+static void shutDownFromHost() {
+    if (!shuttingDown) shutDown();
+}
+
+void programEntry() {
+    for (bool& pressed : buttonPressed) pressed = false;
+    shuttingDown = false;
+    startUp();
+    enterGraphicsMode();
+    mousePresent = mouseReset();
+    showFullScreenPicture("VLLOGO.PCX");
+    runIntroEffect(254, true, 5);
+    showFullScreenPicture("FOCIM.PCX");
+    runIntroEffect(254, false, 5);
+    showFullScreenPicture("MENUKEP.PCX");
+
+    historyDepth = 0;
+    Target = "FOMENU.TXT";
+    targetPage = 0;
+    targetLink = 0;
+    upperCaseName(Target);
+    if (mousePresent) mouseSetLimits(0, 0, 625, 470);
+    showPointer();
+
+    pc::setShutdownHook(shutDownFromHost);
+    runNavigationLoop();
+    shutDown();
+}
+
+void shutDown() {
+    shuttingDown = true;
+    if (musicPlaying && soundEnabled && musicVolume >= 1) {
+        for (int volume = musicVolume; volume >= 1; --volume) {
+            setMusicVolume(static_cast<uint8_t>(volume));
+            pc::delay(15);
+        }
+    }
+    stopMusic();
+
+    const int search = findEntry("SEARCH.TXT");
+    // Generated pages may have grown the data file: keep 2 bytes of the
+    // search page. (A directory without the entry has nothing to cut.)
+    if (LowMemoryMode && search != 0) {
+        uint32_t ignored = 0;
+        const int32_t cut = ArchiveBase + ArchiveDirectory[search].offset + 2;
+        checkDataFile(pc::dosSeek(dataFile, cut, pc::SeekFrom::Start, &ignored));
+        checkDataFile(pc::dosTruncate(dataFile));
+    }
+    checkDataFile(pc::dosClose(dataFile));
+    pc::dosSetAttributes(DataFileName, savedDataFileAttributes);
+
+    if (!LowMemoryMode) freeXms();
+    pc::dosFree(transferBufferAddress);
+    pc::dosFree(articleBufferAddress);
+    TransferBuffer = nullptr;
+    articleBuffer = nullptr;
+
+    saveSettings();
+    showExitMessage();
+    pc::endProgram(0);
+}
+
 } // namespace kt

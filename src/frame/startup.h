@@ -26,6 +26,11 @@ void startUp();
 void parseSwitches();
 bool matchSwitch(std::string_view word);
 [[noreturn]] void fatalError(uint8_t code);
+// One 30000-byte buffer of conventional memory, or fatal error 2.
+void allocateBuffer(pc::FarPtr& address, uint8_t*& view);
+// The line that fatalError prints for a code (empty for a code without one),
+// in the program's code page.
+const char* fatalErrorText(uint8_t code);
 [[noreturn]] void shutDown();
 
 // A failed access to the data file ends the program with the DOS error.
