@@ -187,6 +187,7 @@ std::vector<uint8_t> articleFromSource(const std::string& utf8, const std::strin
             !decodeUtf8(utf8.substr(i, size_t(length)), &one, &bad) || one.size() != 1) {
             fault("malformed UTF-8");
             ++i;
+            while (i < utf8.size() && (uint8_t(utf8[i]) & 0xC0) == 0x80) ++i;
             continue;
         }
         uint8_t b;

@@ -260,6 +260,48 @@ bool readPng(const std::string& path, bool* indexed, Picture* picture, RgbImage*
 
 namespace {
 
+bool writePng(const std::string& path, int width, int height, bool indexed, const Palette* palette,
+              const std::vector<uint8_t>& data) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    std::vector<png_bytep> rows(static_cast<size_t>(height));
+    bool ok = png && info;
+    if (ok && setjmp(png_jmpbuf(png))) ok = false;
+    else if (ok) {
+        png_init_io(png, file);
+        png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8,
+                     indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_color colours[256];
+        if (indexed) {
+            for (int i = 0; i < 256; ++i)
+                colours[i] = {(*palette)[size_t(i) * 3], (*palette)[size_t(i) * 3 + 1], (*palette)[size_t(i) * 3 + 2]};
+            png_set_PLTE(png, info, colours, 256);
+        }
+        png_write_info(png, info);
+        const size_t stride = size_t(width) * (indexed ? 1 : 3);
+        for (int y = 0; y < height; ++y) rows[size_t(y)] = const_cast<png_bytep>(data.data() + size_t(y) * stride);
+        png_write_image(png, rows.data());
+        png_write_end(png, nullptr);
+    }
+    if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
+    return std::fclose(file) == 0 && ok;
+}
+
+} // namespace
+
+bool writeIndexedPng(const std::string& path, const Picture& picture) {
+    return writePng(path, picture.width, picture.height, true, &picture.palette, picture.pixels);
+}
+
+bool writeRgbPng(const std::string& path, const RgbImage& image) {
+    return writePng(path, image.width, image.height, false, nullptr, image.rgb);
+}
+
+namespace {
+
 struct ColourCount {
     uint32_t rgb;
     uint32_t count;

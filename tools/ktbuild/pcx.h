@@ -34,6 +34,10 @@ bool decodePcx(const std::vector<uint8_t>& pcx, Picture* picture, std::string* f
 // A PNG file: an indexed one (indices and palette kept) or any other (as RGB).
 bool readPng(const std::string& path, bool* indexed, Picture* picture, RgbImage* rgb, std::string* fault);
 
+// Writes an 8-bit indexed PNG of a picture, or an RGB one of an image.
+bool writeIndexedPng(const std::string& path, const Picture& picture);
+bool writeRgbPng(const std::string& path, const RgbImage& image);
+
 // Chooses colours for the entries in slots from every image together (entries
 // outside slots keep what palette holds) and returns each image mapped onto
 // them; mapping may also use the entries listed in extra.
