@@ -46,33 +46,48 @@ def bigText(img, text, cx, top, smooth, faceRamp, light, dark, spacing=1, glow=N
     return x + x0, y + y0, x + x1, y + y1
 
 
+def stars(img, seed, count, yMax):
+    rnd = random.Random(seed)
+    for _ in range(count):
+        x, y = rnd.randrange(640), rnd.randrange(yMax)
+        t = rnd.random()
+        put(img, x, y, at(BLUE0, BLUE_N, 0.25 + 0.6 * t * t))
+        if t > 0.93:
+            for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
+                put(img, x + dx, y + dy, at(BLUE0, BLUE_N, 0.3))
+
+
 def logo():
     """The mark of Vándorló Lemezek, our publisher: VL in a ring."""
     img = newImage(640, 480)
-    cx, cy = 320, 200
+    cx, cy = 320, 196
     # Ring with a blue inner disc; the black around it is the particles' field.
-    fillRing(img, cx, cy, 118, 128, lambda x, y: gold(0.95 - (y - cy + 128) / 256 * 0.7, x, y))
-    fillRing(img, cx, cy, 112, 118, at(BLUE0, BLUE_N, 0.1))
-    fillEllipse(img, cx, cy, 112, 112,
-                lambda x, y: blue(0.55 - math.hypot(x - cx + 30, y - cy + 40) / 200 * 0.5, x, y))
-    bigText(img, "VL", cx, cy - 56, 3, gold, at(GOLD0, GOLD_N, 1.0), at(GOLD0, GOLD_N, 0.1), spacing=0,
+    fillRing(img, cx, cy, 146, 158, lambda x, y: gold(0.98 - (y - cy + 158) / 316 * 0.75, x, y))
+    fillRing(img, cx, cy, 140, 146, at(BLUE0, BLUE_N, 0.06))
+    fillEllipse(img, cx, cy, 140, 140,
+                lambda x, y: blue(0.50 - math.hypot(x - cx + 40, y - cy + 50) / 240 * 0.46, x, y))
+    bigText(img, "VL", cx + 4, cy - 84, 4, gold, at(GOLD0, GOLD_N, 1.0), at(GOLD0, GOLD_N, 0.1), spacing=0,
             glow=at(BLUE0, BLUE_N, 0.02))
-    bigText(img, "VÁNDORLÓ LEMEZEK", cx, 356, 1, grey, at(GREY0, GREY_N, 1.0), at(GREY0, GREY_N, 0.2))
-    drawTextCentred(img, cx, 400, "bemutatja", at(GOLD0, GOLD_N, 0.8))
+    bigText(img, "VÁNDORLÓ LEMEZEK", cx, 382, 1, grey, at(GREY0, GREY_N, 1.0), at(GREY0, GREY_N, 0.2))
+    drawTextCentred(img, cx, 428, "bemutatja", at(GOLD0, GOLD_N, 0.8))
     return img, palette()
 
 
 def title():
     img = newImage(640, 480)
-    # Three dim bands of a horizon glow at the bottom, blue on black.
-    for y in range(400, 480):
-        t = (y - 400) / 80
+    stars(img, 11, 260, 380)
+    # A blue horizon glow, thinning upwards, at the bottom.
+    for y in range(392, 480):
+        t = (y - 392) / 88
+        rnd = random.Random(y)
         for x in range(640):
-            if random.Random(x * 977 + y).random() < t * 0.9:
-                put(img, x, y, blue(0.05 + 0.18 * t, x, y))
-    box = bigText(img, "KORVENTA", 320, 110, 3, gold, at(GOLD0, GOLD_N, 1.0), at(GOLD0, GOLD_N, 0.08),
-                  spacing=0, glow=at(RED0, RED_N, 0.05))
-    fillRect(img, box[0], box[3] + 18, box[2], box[3] + 19, at(GOLD0, GOLD_N, 0.6))
-    bigText(img, "11", 320, box[3] + 40, 2, red, at(RED0, RED_N, 1.0), at(RED0, RED_N, 0.05))
-    drawTextCentred(img, 320, 430, "Magyar lemezújság · 1998 tavasz", at(GREY0, GREY_N, 0.85))
+            if rnd.random() < t * 0.95:
+                put(img, x, y, blue(0.04 + 0.22 * t, x, y))
+    box = bigText(img, "KORVENTA", 320, 96, 3, gold, at(GOLD0, GOLD_N, 1.0), at(GOLD0, GOLD_N, 0.08),
+                  spacing=0, glow=at(RED0, RED_N, 0.04))
+    fillRect(img, box[0], box[3] + 16, box[2], box[3] + 16, at(GOLD0, GOLD_N, 0.9))
+    fillRect(img, box[0], box[3] + 17, box[2], box[3] + 17, at(GOLD0, GOLD_N, 0.4))
+    bigText(img, "11", 320, box[3] + 36, 3, red, at(RED0, RED_N, 1.0), at(RED0, RED_N, 0.05),
+            glow=at(GOLD0, GOLD_N, 0.05))
+    drawTextCentred(img, 320, 438, "lemezújság  ·  1998 tavasz", at(GREY0, GREY_N, 0.9))
     return img, palette()

@@ -8,6 +8,7 @@ before a file is written.
 import os
 import sys
 
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from canvas import *  # noqa: E402,F403
 import backdrop  # noqa: E402
