@@ -6,6 +6,7 @@
 // screen is cleared, the mode changes or the program ends.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace pc {
@@ -43,8 +44,15 @@ CodePage consoleCodePage(int column, int row); // the page the cell was written 
 // The run-time library's own Ctrl-Break check (CheckBreak) and DOS's BREAK flag.
 void setBreakChecking(bool dosBreak, bool consoleBreak);
 
+// Video BIOS mode 3: every cell blank in 07h, cursor home; the CRT colours stay.
+void consoleModeReset();
+// Back to the start state (tests, machine start).
+void resetConsole();
+
 // Writes out every row that has not been mirrored yet.
 void flushConsoleMirror();
+// Tests: mirrored lines are also appended here (nullptr: stdout only).
+void setConsoleMirrorCapture(std::string* capture);
 
 // Unicode of a byte in a code page; and back (returns false when the code
 // page has no such character).

@@ -20,6 +20,7 @@ enum DosError : uint16_t {
     DosAccessDenied = 5,
     DosInvalidHandle = 6,
     DosInvalidAccess = 12,
+    DosSeekError = 25,
     DosWriteFault = 29,   // the disk is full or the host refused the write
     DosReadFault = 30,
 };
@@ -60,5 +61,10 @@ DosError dosDelete(std::string_view name);
 // Closes every open handle, committing none of the pending creations.
 // Used when the machine is reset between tests.
 void dosResetHandles();
+// Program end: every open handle is closed as DOS closes them, so pending
+// creations are committed.
+void dosCloseAll();
+// Host folder that stands for C:\ (KT11_DRIVE_C).
+void setDriveCFolder(std::string_view folder);
 
 } // namespace pc

@@ -20,5 +20,7 @@ uint8_t readKey();
 // Host side: puts a key into the buffer. A full buffer (15 keys) drops it.
 void pushKey(BiosKey key);
 void clearKeyboard();
+// Host side: no key in the buffer and no scan code held back by readKey. Not a poll.
+bool keyboardIdle();
 
 } // namespace pc

@@ -35,4 +35,10 @@ int runProgram(int argc, char** argv, void (*entry)());
 // given environment-style settings, without running a program.
 void resetMachineForTest();
 
+// --- host and test side ---
+// The host saw the window closed or SIGINT/SIGTERM: runs the hook once (or
+// ends with 130 without one). Called from a poll, on the main thread.
+void shutdownRequested();
+void setCommandLine(std::vector<std::string> arguments);
+
 } // namespace pc

@@ -27,5 +27,8 @@ void setMouseInstalled(bool installed);
 // A new state from the host; the position is clamped to the limits.
 void hostMouseMoved(int x, int y);
 void hostMouseButtons(uint16_t buttons);
+bool mouseInstalled();
+// True once a status call has seen the host's last change.
+bool mouseStateSeen();
 
 } // namespace pc

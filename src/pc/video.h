@@ -48,5 +48,7 @@ void setWindowAAttributes(uint8_t attributes); // reported by 4F01h (default 07h
 // Bumped whenever video memory, the mode or the DAC may have changed.
 uint32_t videoGeneration();
 void markVideoChanged();
+// Back to the start state: text mode, memory cleared, default palette and card.
+void resetVideo();
 
 } // namespace pc

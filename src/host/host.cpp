@@ -1,0 +1,151 @@
+// The host the PC runs on: configuration, the choice of host, signals.
+#include "host/host.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+
+#include "host/headless.h"
+#include "host/script.h"
+#include "host/window.h"
+#include "pc/machine.h"
+
+namespace host {
+
+namespace {
+
+Kind current = Kind::Headless;
+bool isOpen = false;
+volatile std::sig_atomic_t signalled = 0;
+
+void onSignal(int) { signalled = 1; }
+
+bool parseNumber(const char* text, unsigned long max, unsigned long* out) {
+    if (!text || !*text) return false;
+    char* end = nullptr;
+    unsigned long v = std::strtoul(text, &end, 10);
+    if (*end != '\0' || text[0] == '-' || v > max) return false;
+    *out = v;
+    return true;
+}
+
+std::string defaultDriveC() {
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data)
+        return std::string(data) + "/kt11/C";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.local/share/kt11/C";
+    return "kt11-C";
+}
+
+// Close requests are served at the next poll, on the main thread.
+void serveShutdownRequest() {
+    bool closeClicked = current == Kind::Window && windowCloseRequested();
+    if (!signalled && !closeClicked) return;
+    signalled = 0;
+    pc::shutdownRequested();
+}
+
+} // namespace
+
+bool configFromEnvironment(Config* config, std::string* error) {
+    auto get = [](const char* name) -> const char* {
+        const char* v = std::getenv(name);
+        return v && *v ? v : nullptr;
+    };
+    if (const char* v = get("KT11_HOST")) {
+        std::string s = v;
+        if (s == "window") config->kind = Kind::Window;
+        else if (s == "headless") config->kind = Kind::Headless;
+        else return *error = "KT11_HOST must be window or headless, not '" + s + "'", false;
+    }
+    if (const char* v = get("KT11_SCRIPT")) config->scriptPath = v;
+    if (const char* v = get("KT11_CLOCK")) {
+        std::string s = v;
+        if (s == "real") config->virtualClock = false;
+        else if (s == "virtual") config->virtualClock = true;
+        else return *error = "KT11_CLOCK must be real or virtual, not '" + s + "'", false;
+    }
+    for (auto [name, flag] : {std::pair{"KT11_VESA", &config->vesa}, std::pair{"KT11_MOUSE", &config->mouse}}) {
+        if (const char* v = get(name)) {
+            std::string s = v;
+            if (s != "0" && s != "1") return *error = std::string(name) + " must be 0 or 1", false;
+            *flag = s == "1";
+        }
+    }
+    if (const char* v = get("KT11_XMS_KB")) {
+        unsigned long kb;
+        if (std::string(v) == "none") {
+            config->xms = false;
+        } else if (parseNumber(v, 65535, &kb)) {
+            config->xms = true;
+            config->xmsKb = uint16_t(kb);
+        } else {
+            return *error = "KT11_XMS_KB must be a number of KB up to 65535, or none", false;
+        }
+    }
+    if (const char* v = get("KT11_DOS_FREE")) {
+        unsigned long bytes;
+        if (!parseNumber(v, 655360, &bytes))
+            return *error = "KT11_DOS_FREE must be a number of bytes up to 655360", false;
+        config->dosFree = uint32_t(bytes);
+    }
+    const char* drive = get("KT11_DRIVE_C");
+    config->driveC = drive ? drive : defaultDriveC();
+    if (const char* v = get("KT11_AUDIO")) {
+        std::string s = v;
+        if (s != "host" && s != "none" && !(s.rfind("wav:", 0) == 0 && s.size() > 4))
+            return *error = "KT11_AUDIO must be host, none or wav:FILE", false;
+        config->audio = s;
+    }
+    return true;
+}
+
+bool open(const Config& config, std::string* error) {
+    close();
+    current = config.kind;
+    clearScript();
+    setEndWhenScriptUsedUp(true);
+    if (!config.scriptPath.empty() && !loadScript(config.scriptPath, error)) return false;
+    if (current == Kind::Window && !windowOpen(config, error)) return false;
+    signalled = 0;
+    if (config.signals) {
+        struct sigaction action {};
+        action.sa_handler = onSignal;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, nullptr);
+        sigaction(SIGTERM, &action, nullptr);
+    }
+    isOpen = true;
+    return true;
+}
+
+void close() {
+    if (!isOpen) return;
+    if (current == Kind::Window) windowClose();
+    isOpen = false;
+}
+
+Kind kind() { return current; }
+
+bool displayAvailable() { return current != Kind::Window || windowHasDisplay(); }
+
+void inputPoll(bool idle) {
+    serveShutdownRequest();
+    if (current == Kind::Window) {
+        windowInputPoll(idle);
+    } else {
+        headlessInputPoll(idle);
+    }
+}
+
+void pump() {
+    serveShutdownRequest();
+    if (current == Kind::Window) windowPump();
+}
+
+void sleepMicros(uint32_t micros) {
+    timespec t{time_t(micros / 1000000), long(micros % 1000000) * 1000};
+    nanosleep(&t, nullptr);
+}
+
+} // namespace host

@@ -1,0 +1,52 @@
+// What the PC asks of the host it runs on: events, presenting, sleeping.
+// Plain functions, free of SDL, so that src/pc can include this header and
+// nothing else of the hosts.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace host {
+
+enum class Kind : uint8_t { Window, Headless };
+
+// The machine's configuration, read from the KT11_* environment.
+struct Config {
+    Kind kind = Kind::Window;
+    std::string scriptPath;       // KT11_SCRIPT; empty: none
+    bool virtualClock = false;    // KT11_CLOCK=virtual
+    bool vesa = true;             // KT11_VESA
+    bool mouse = true;            // KT11_MOUSE
+    bool xms = true;              // KT11_XMS_KB != none
+    uint16_t xmsKb = 65535;       // KT11_XMS_KB
+    uint32_t dosFree = 600000;    // KT11_DOS_FREE
+    std::string driveC;           // KT11_DRIVE_C (a default is filled in)
+    std::string audio = "host";   // KT11_AUDIO: host, none or wav:FILE
+    bool signals = true;          // SIGINT and SIGTERM ask for the shutdown
+};
+
+// Reads the environment; false with *error set when a value is malformed.
+bool configFromEnvironment(Config* config, std::string* error);
+
+// Starts the chosen host. False with *error set when it cannot run at all
+// (an unreadable script, for one).
+bool open(const Config& config, std::string* error);
+void close();
+Kind kind();
+
+// False when the window host found no display: the card then has no VESA BIOS.
+bool displayAvailable();
+
+// The program polled its keyboard or mouse. idle: nothing new was waiting.
+// The host takes in events (or the next script command); when idle and nothing
+// came, it sleeps about a millisecond (on the virtual clock: advances it).
+// May end the run (script used up, shutdown request) by pc::endProgram.
+void inputPoll(bool idle);
+
+// Keeps the host alive during a wait that is not an input poll (a delay, a
+// status-port read): events are taken in and the screen is presented.
+void pump();
+
+// Real clock only: lets the host thread sleep.
+void sleepMicros(uint32_t micros);
+
+} // namespace host

@@ -1,0 +1,190 @@
+#include "host/render.h"
+
+#include <cstdio>
+#include <cstring>
+#include <png.h>
+
+#include "pc/console.h"
+#include "pc/textfont.h"
+#include "pc/video.h"
+
+namespace host {
+
+namespace {
+
+const uint32_t TextColours[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                  0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                  0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+uint32_t dacColour(uint8_t index) {
+    auto eight = [&](int c) {
+        uint32_t v = pc::dacComponent(index, c);
+        return (v << 2) | (v >> 4);
+    };
+    return 0xFF000000u | eight(0) << 16 | eight(1) << 8 | eight(2);
+}
+
+// The program's page shows its nine Hungarian letters with the glyphs that
+// code page 852 has for them.
+const uint8_t* glyphOf(uint8_t character, pc::CodePage page) {
+    if (page == pc::CodePage::Cp852) return pc::TextFont852[character];
+    static const uint8_t changed[] = {0x8D, 0x8F, 0x93, 0x95, 0x96, 0x97, 0x98, 0x9D, 0xA7};
+    uint8_t in852;
+    if (std::memchr(changed, character, sizeof changed) &&
+        pc::byteOf(pc::unicodeOf(character, pc::CodePage::Program), pc::CodePage::Cp852, &in852))
+        return pc::TextFont852[in852];
+    return pc::TextFont437[character];
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+} // namespace
+
+void renderScreen(Picture* picture) {
+    const uint8_t* memory = pc::videoMemory();
+    switch (pc::videoMode()) {
+    case pc::VideoMode::Vesa101:
+    case pc::VideoMode::Mode13: {
+        bool vesa = pc::videoMode() == pc::VideoMode::Vesa101;
+        picture->width = vesa ? 640 : 320;
+        picture->height = vesa ? 480 : 200;
+        uint32_t palette[256];
+        for (int i = 0; i < 256; ++i) palette[i] = dacColour(uint8_t(i));
+        size_t count = size_t(picture->width) * size_t(picture->height);
+        picture->pixels.resize(count);
+        for (size_t i = 0; i < count; ++i) picture->pixels[i] = palette[memory[i]];
+        break;
+    }
+    case pc::VideoMode::Text3: {
+        picture->width = 640;
+        picture->height = 400;
+        picture->pixels.assign(640u * 400u, 0xFF000000u);
+        for (int row = 0; row < pc::ConsoleRows; ++row) {
+            for (int column = 0; column < pc::ConsoleColumns; ++column) {
+                pc::ConsoleCell cell = pc::consoleCell(column, row);
+                const uint8_t* glyph = glyphOf(cell.character, pc::consoleCodePage(column, row));
+                uint32_t fg = 0xFF000000u | TextColours[cell.attribute & 15];
+                uint32_t bg = 0xFF000000u | TextColours[(cell.attribute >> 4) & 7];
+                for (int r = 0; r < 16; ++r) {
+                    uint32_t* out = &picture->pixels[size_t(row * 16 + r) * 640 + size_t(column) * 8];
+                    for (int c = 0; c < 8; ++c) out[c] = (glyph[r] & (0x80 >> c)) ? fg : bg;
+                }
+            }
+        }
+        break;
+    }
+    }
+}
+
+bool writePng(const std::string& path, const Picture& picture, std::string* error) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        *error = "cannot write " + path;
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        *error = "PNG encoding failed for " + path;
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, png_uint_32(picture.width), png_uint_32(picture.height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<png_byte> row(size_t(picture.width) * 3);
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            uint32_t p = picture.pixels[size_t(y) * size_t(picture.width) + size_t(x)];
+            row[size_t(x) * 3 + 0] = png_byte(p >> 16);
+            row[size_t(x) * 3 + 1] = png_byte(p >> 8);
+            row[size_t(x) * 3 + 2] = png_byte(p);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    if (std::fclose(file) != 0) {
+        *error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+bool readPng(const std::string& path, Picture* picture, std::string* error) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+        *error = "cannot read " + path;
+        return false;
+    }
+    image.format = PNG_FORMAT_BGRA;
+    picture->width = int(image.width);
+    picture->height = int(image.height);
+    picture->pixels.assign(size_t(image.width) * image.height, 0);
+    if (!png_image_finish_read(&image, nullptr, picture->pixels.data(), 0, nullptr)) {
+        png_image_free(&image);
+        *error = "cannot decode " + path;
+        return false;
+    }
+    for (uint32_t& p : picture->pixels) p |= 0xFF000000u;
+    return true;
+}
+
+bool writeScreenPng(const std::string& path, std::string* error) {
+    Picture picture;
+    renderScreen(&picture);
+    return writePng(path, picture, error);
+}
+
+std::string textScreenDump() {
+    std::string out;
+    for (int row = 0; row < pc::ConsoleRows; ++row) {
+        for (int column = 0; column < pc::ConsoleColumns; ++column) {
+            pc::ConsoleCell cell = pc::consoleCell(column, row);
+            char32_t c = pc::unicodeOf(cell.character, pc::consoleCodePage(column, row));
+            appendUtf8(out, c == 0 ? U' ' : c);
+        }
+        out += '\n';
+    }
+    out += '\n';
+    static const char hex[] = "0123456789ABCDEF";
+    for (int row = 0; row < pc::ConsoleRows; ++row) {
+        for (int column = 0; column < pc::ConsoleColumns; ++column) {
+            uint8_t a = pc::consoleCell(column, row).attribute;
+            out += hex[a >> 4];
+            out += hex[a & 15];
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+bool writeTextScreen(const std::string& path, std::string* error) {
+    std::string text = textScreenDump();
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        *error = "cannot write " + path;
+        return false;
+    }
+    bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    ok = std::fclose(file) == 0 && ok;
+    if (!ok) *error = "cannot write " + path;
+    return ok;
+}
+
+} // namespace host

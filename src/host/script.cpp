@@ -1,0 +1,280 @@
+#include "host/script.h"
+
+#include <cstdio>
+#include <deque>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "host/keymap.h"
+#include "host/render.h"
+#include "pc/keyboard.h"
+#include "pc/mouse.h"
+#include "pc/timer.h"
+
+namespace host {
+
+namespace {
+
+struct Command {
+    enum Kind { Key, Move, Buttons, Click, Wait, Shot, TextShot } kind;
+    pc::BiosKey key{};
+    int x = -1, y = -1;
+    uint16_t buttons = 0;  // Buttons: the new state; Click: the button
+    uint64_t micros = 0;
+    std::string path;
+    std::string origin;  // "file:line", for messages
+};
+
+std::deque<Command> commands;
+enum class Pending { None, Key, Mouse, ClickRelease, Wait } pending = Pending::None;
+uint16_t heldButtons = 0;
+uint16_t clickButton = 0;
+uint64_t waitUntil = 0;
+
+// Splits a line into words; a double-quoted word may hold blanks, \" and \\.
+// '#' outside quotes starts a comment.
+bool splitWords(const std::string& line, std::vector<std::string>* words, std::vector<bool>* quoted,
+                std::string* error) {
+    size_t i = 0;
+    while (i < line.size()) {
+        char c = line[i];
+        if (c == ' ' || c == '\t' || c == '\r') {
+            ++i;
+        } else if (c == '#') {
+            break;
+        } else if (c == '"') {
+            std::string word;
+            ++i;
+            bool closed = false;
+            while (i < line.size()) {
+                if (line[i] == '\\' && i + 1 < line.size()) {
+                    word += line[i + 1];
+                    i += 2;
+                } else if (line[i] == '"') {
+                    closed = true;
+                    ++i;
+                    break;
+                } else {
+                    word += line[i++];
+                }
+            }
+            if (!closed) return *error = "unclosed quote", false;
+            words->push_back(word);
+            quoted->push_back(true);
+        } else {
+            std::string word;
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' &&
+                   line[i] != '#')
+                word += line[i++];
+            words->push_back(word);
+            quoted->push_back(false);
+        }
+    }
+    return true;
+}
+
+bool number(const std::string& s, long max, long* out) {
+    if (s.empty() || s.size() > 9) return false;
+    long v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+    }
+    if (v > max) return false;
+    *out = v;
+    return true;
+}
+
+bool buttonOf(const std::string& s, uint16_t* button) {
+    if (s == "left") return *button = 1, true;
+    if (s == "right") return *button = 2, true;
+    return false;
+}
+
+bool parseLine(const std::string& line, const std::string& origin, std::vector<Command>* out,
+               std::string* error) {
+    std::vector<std::string> w;
+    std::vector<bool> q;
+    if (!splitWords(line, &w, &q, error)) return false;
+    if (w.empty()) return true;
+    const std::string& verb = w[0];
+    size_t args = w.size() - 1;
+    Command c{};
+    c.origin = origin;
+    if (verb == "key") {
+        if (args != 1) return *error = "key takes one key name or one quoted character", false;
+        c.kind = Command::Key;
+        if (q[1]) {
+            size_t pos = 0;
+            if (w[1].empty()) return *error = "key \"\" has no character", false;
+            char32_t ch = nextUtf8(w[1], &pos);
+            if (pos != w[1].size()) return *error = "key \"...\" takes one character; use type", false;
+            if (!characterKey(ch, &c.key))
+                return *error = "the character in key \"" + w[1] + "\" has no byte in the code page", false;
+        } else if (!namedKey(w[1], &c.key)) {
+            return *error = "unknown key name '" + w[1] + "'", false;
+        }
+        out->push_back(c);
+    } else if (verb == "type") {
+        if (args != 1 || !q[1]) return *error = "type takes one quoted text", false;
+        for (size_t pos = 0; pos < w[1].size();) {
+            char32_t ch = nextUtf8(w[1], &pos);
+            Command k = c;
+            k.kind = Command::Key;
+            if (!characterKey(ch, &k.key))
+                return *error = "a character of the typed text has no byte in the code page", false;
+            out->push_back(k);
+        }
+    } else if (verb == "move") {
+        long x, y;
+        if (args != 2 || !number(w[1], 65535, &x) || !number(w[2], 65535, &y))
+            return *error = "move takes X and Y", false;
+        c.kind = Command::Move, c.x = int(x), c.y = int(y);
+        out->push_back(c);
+    } else if (verb == "press" || verb == "release") {
+        uint16_t b;
+        if (args != 1 || !buttonOf(w[1], &b)) return *error = verb + " takes left or right", false;
+        c.kind = Command::Buttons;
+        c.buttons = b | (verb == "press" ? 0x8000 : 0);
+        out->push_back(c);
+    } else if (verb == "click") {
+        uint16_t b;
+        long x = -1, y = -1;
+        if ((args != 1 && args != 3) || !buttonOf(w[1], &b) ||
+            (args == 3 && (!number(w[2], 65535, &x) || !number(w[3], 65535, &y))))
+            return *error = "click takes left or right, and optionally X and Y", false;
+        c.kind = Command::Click, c.buttons = b, c.x = int(x), c.y = int(y);
+        out->push_back(c);
+    } else if (verb == "wait") {
+        long ms;
+        if (args != 1 || !number(w[1], 100000000, &ms)) return *error = "wait takes milliseconds", false;
+        c.kind = Command::Wait, c.micros = uint64_t(ms) * 1000;
+        out->push_back(c);
+    } else if (verb == "shot" || verb == "textshot") {
+        if (args != 1 || w[1].empty()) return *error = verb + " takes a file name", false;
+        c.kind = verb == "shot" ? Command::Shot : Command::TextShot;
+        c.path = w[1];
+        out->push_back(c);
+    } else {
+        return *error = "unknown command '" + verb + "'", false;
+    }
+    return true;
+}
+
+void reportFailure(const Command& c, const std::string& what) {
+    std::fprintf(stderr, "kt11: %s: %s\n", c.origin.c_str(), what.c_str());
+}
+
+} // namespace
+
+bool appendScript(std::string_view text, std::string_view origin, std::string* error) {
+    std::vector<Command> parsed;
+    std::istringstream in{std::string(text)};
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        std::string where = std::string(origin) + ":" + std::to_string(number);
+        std::string message;
+        if (!parseLine(line, where, &parsed, &message)) {
+            *error = where + ": " + message;
+            return false;
+        }
+    }
+    commands.insert(commands.end(), parsed.begin(), parsed.end());
+    return true;
+}
+
+bool loadScript(const std::string& path, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        *error = "cannot read the input script " + path;
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return appendScript(text.str(), path, error);
+}
+
+void clearScript() {
+    commands.clear();
+    pending = Pending::None;
+    heldButtons = 0;
+    clickButton = 0;
+}
+
+size_t scriptCommandsLeft() {
+    return commands.size() + (pending == Pending::ClickRelease ? 1 : 0);
+}
+
+ScriptStep stepScript(bool idle) {
+    // Taken in? Without a mouse driver nobody sees mouse states, so they count as seen.
+    bool mouseSeen = pc::mouseStateSeen() || !pc::mouseInstalled();
+    switch (pending) {
+    case Pending::Key:
+        if (!pc::keyboardIdle()) return ScriptStep::Busy;
+        break;
+    case Pending::Mouse:
+    case Pending::ClickRelease:
+        if (!mouseSeen) return ScriptStep::Busy;
+        break;
+    case Pending::Wait:
+        if (pc::clockMicros() < waitUntil) return ScriptStep::Busy;
+        break;
+    case Pending::None:
+        break;
+    }
+    if (!idle) return ScriptStep::Busy;
+    if (pending == Pending::ClickRelease) {
+        heldButtons &= uint16_t(~clickButton);
+        pc::hostMouseButtons(heldButtons);
+        pending = Pending::Mouse;
+        return ScriptStep::Delivered;
+    }
+    pending = Pending::None;
+    while (!commands.empty()) {
+        Command c = commands.front();
+        commands.pop_front();
+        switch (c.kind) {
+        case Command::Key:
+            pc::pushKey(c.key);
+            pending = Pending::Key;
+            return ScriptStep::Delivered;
+        case Command::Move:
+            pc::hostMouseMoved(c.x, c.y);
+            pending = Pending::Mouse;
+            return ScriptStep::Delivered;
+        case Command::Buttons:
+            if (c.buttons & 0x8000)
+                heldButtons |= uint16_t(c.buttons & 3);
+            else
+                heldButtons &= uint16_t(~c.buttons);
+            pc::hostMouseButtons(heldButtons);
+            pending = Pending::Mouse;
+            return ScriptStep::Delivered;
+        case Command::Click:
+            if (c.x >= 0) pc::hostMouseMoved(c.x, c.y);
+            heldButtons |= c.buttons;
+            clickButton = c.buttons;
+            pc::hostMouseButtons(heldButtons);
+            pending = Pending::ClickRelease;
+            return ScriptStep::Delivered;
+        case Command::Wait:
+            waitUntil = pc::clockMicros() + c.micros;
+            pending = Pending::Wait;
+            return ScriptStep::Busy;
+        case Command::Shot: {
+            std::string error;
+            if (!writeScreenPng(c.path, &error)) reportFailure(c, error);
+            break;
+        }
+        case Command::TextShot: {
+            std::string error;
+            if (!writeTextScreen(c.path, &error)) reportFailure(c, error);
+            break;
+        }
+        }
+    }
+    return ScriptStep::UsedUp;
+}
+
+} // namespace host

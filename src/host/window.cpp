@@ -1,0 +1,321 @@
+#include "host/window.h"
+
+#include <SDL.h>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "host/keymap.h"
+#include "host/script.h"
+#include "pc/keyboard.h"
+#include "pc/mouse.h"
+#include "pc/timer.h"
+#include "pc/video.h"
+
+namespace host {
+
+namespace {
+
+constexpr int ScreenWidth = 640, ScreenHeight = 480;
+constexpr uint64_t PresentIntervalMs = 14;  // about 70 frames a second at most
+
+bool sdlStarted = false;
+bool hasDisplay = false;
+bool closeClicked = false;
+SDL_Window* window = nullptr;
+SDL_Renderer* renderer = nullptr;
+SDL_Texture* texture = nullptr;
+int textureWidth = 0, textureHeight = 0;
+uint64_t lastPresentMs = 0;
+uint32_t lastGeneration = 0;
+pc::VideoMode lastMode = pc::VideoMode::Text3;
+std::vector<uint8_t> lastFrame;
+bool forcePresent = true;
+uint16_t buttons = 0;
+
+bool ensureTexture(int width, int height) {
+    if (texture && textureWidth == width && textureHeight == height) return true;
+    if (texture) SDL_DestroyTexture(texture);
+    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                width, height);
+    textureWidth = width, textureHeight = height;
+    return texture != nullptr;
+}
+
+void present() {
+    Picture picture;
+    renderScreen(&picture);
+    if (!ensureTexture(picture.width, picture.height)) return;
+    SDL_UpdateTexture(texture, nullptr, picture.pixels.data(), picture.width * 4);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    // Every mode fills the 4:3 logical screen: 13h and text are stretched.
+    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    SDL_RenderPresent(renderer);
+}
+
+bool screenChanged() {
+    if (forcePresent || pc::videoGeneration() != lastGeneration || pc::videoMode() != lastMode)
+        return true;
+    if (pc::videoMode() == pc::VideoMode::Text3) return false;
+    // Drawing goes straight into video memory; compare what is shown.
+    size_t bytes = pc::videoMode() == pc::VideoMode::Vesa101 ? 640u * 480u : 320u * 200u;
+    return lastFrame.size() != bytes || std::memcmp(lastFrame.data(), pc::videoMemory(), bytes) != 0;
+}
+
+void presentIfChanged() {
+    if (!renderer) return;
+    uint64_t now = SDL_GetTicks64();
+    if (now - lastPresentMs < PresentIntervalMs) return;
+    if (!screenChanged()) return;
+    lastPresentMs = now;
+    lastGeneration = pc::videoGeneration();
+    lastMode = pc::videoMode();
+    forcePresent = false;
+    if (lastMode != pc::VideoMode::Text3) {
+        size_t bytes = lastMode == pc::VideoMode::Vesa101 ? 640u * 480u : 320u * 200u;
+        lastFrame.assign(pc::videoMemory(), pc::videoMemory() + bytes);
+    }
+    present();
+}
+
+void saveScreenshot() {
+    std::string name;
+    struct stat st;
+    for (int n = 1; n < 10000; ++n) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "kt11-%03d.png", n);
+        if (stat(buffer, &st) != 0) {
+            name = buffer;
+            break;
+        }
+    }
+    std::string error;
+    if (name.empty() || !writeScreenPng(name, &error))
+        std::fprintf(stderr, "kt11: screenshot failed: %s\n", error.c_str());
+    else
+        std::fprintf(stderr, "kt11: screenshot saved as %s\n", name.c_str());
+}
+
+bool keyOfEvent(const SDL_KeyboardEvent& e, pc::BiosKey* key) {
+    SDL_Scancode sc = e.keysym.scancode;
+    SDL_Keycode sym = e.keysym.sym;
+    // Left Alt is Alt; right Alt stays AltGr for national layouts.
+    bool alt = (e.keysym.mod & KMOD_LALT) != 0;
+    bool ctrl = (e.keysym.mod & KMOD_CTRL) != 0;
+    bool shift = (e.keysym.mod & KMOD_SHIFT) != 0;
+    if (alt) {
+        if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9)
+            return namedKey("Alt-" + std::string(1, char('1' + (sc - SDL_SCANCODE_1))), key);
+        if (sc == SDL_SCANCODE_0) return namedKey("Alt-0", key);
+        if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z)
+            return namedKey("Alt-" + std::string(1, char('A' + (sc - SDL_SCANCODE_A))), key);
+    }
+    if (ctrl && sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) {
+        char letter = char('a' + (sc - SDL_SCANCODE_A));
+        *key = pc::BiosKey{uint8_t(letter - 'a' + 1), scanOfAscii(char32_t(letter))};
+        return true;
+    }
+    if (sym >= SDLK_F1 && sym <= SDLK_F10)
+        return namedKey("F" + std::to_string(1 + (sym - SDLK_F1)), key);
+    switch (sym) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return namedKey("Enter", key);
+    case SDLK_ESCAPE: return namedKey("Esc", key);
+    case SDLK_BACKSPACE: return namedKey("Backspace", key);
+    case SDLK_TAB:
+        if (shift) return *key = pc::BiosKey{0, 0x0F}, true;
+        return namedKey("Tab", key);
+    case SDLK_UP: return namedKey("Up", key);
+    case SDLK_DOWN: return namedKey("Down", key);
+    case SDLK_LEFT: return namedKey("Left", key);
+    case SDLK_RIGHT: return namedKey("Right", key);
+    case SDLK_PAGEUP: return namedKey("PgUp", key);
+    case SDLK_PAGEDOWN: return namedKey("PgDn", key);
+    case SDLK_HOME: return namedKey("Home", key);
+    case SDLK_END: return namedKey("End", key);
+    case SDLK_INSERT: return namedKey("Insert", key);
+    case SDLK_DELETE: return namedKey("Delete", key);
+    default: return false;
+    }
+}
+
+void mouseAt(int x, int y) {
+    // Logical coordinates are not clamped in the letterbox bars.
+    x = x < 0 ? 0 : x >= ScreenWidth ? ScreenWidth - 1 : x;
+    y = y < 0 ? 0 : y >= ScreenHeight ? ScreenHeight - 1 : y;
+    pc::hostMouseMoved(x, y);
+}
+
+// Returns true when a key or a mouse change reached the PC.
+bool takeEvents() {
+    if (!hasDisplay) return false;
+    bool delivered = false;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT:
+            closeClicked = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) closeClicked = true;
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                forcePresent = true;
+            break;
+        case SDL_KEYDOWN: {
+            if (e.key.keysym.sym == SDLK_F11) {
+                bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+                SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                forcePresent = true;
+                break;
+            }
+            if (e.key.keysym.sym == SDLK_F12) {
+                saveScreenshot();
+                break;
+            }
+            pc::BiosKey key;
+            if (keyOfEvent(e.key, &key)) {
+                pc::pushKey(key);
+                delivered = true;
+            }
+            break;
+        }
+        case SDL_TEXTINPUT: {
+            // Alt combinations come from key-downs; their text is a duplicate.
+            if (SDL_GetModState() & (KMOD_LALT | KMOD_CTRL)) break;
+            std::string_view text = e.text.text;
+            for (size_t pos = 0; pos < text.size();) {
+                pc::BiosKey key;
+                if (characterKey(nextUtf8(text, &pos), &key)) {
+                    pc::pushKey(key);
+                    delivered = true;
+                }
+            }
+            break;
+        }
+        case SDL_MOUSEMOTION:
+            mouseAt(e.motion.x, e.motion.y);
+            delivered = true;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            uint16_t bit = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2 : 0;
+            if (!bit) break;
+            buttons = e.type == SDL_MOUSEBUTTONDOWN ? uint16_t(buttons | bit) : uint16_t(buttons & ~bit);
+            mouseAt(e.button.x, e.button.y);
+            pc::hostMouseButtons(buttons);
+            delivered = true;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return delivered;
+}
+
+} // namespace
+
+bool windowOpen(const Config&, std::string*) {
+    closeClicked = false;
+    hasDisplay = false;
+    forcePresent = true;
+    buttons = 0;
+    // Without a display SDL falls back to an offscreen driver; ask only for real ones.
+    if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+        sdlStarted = true;
+        const char* driver = SDL_GetCurrentVideoDriver();
+        hasDisplay = driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+    }
+    if (hasDisplay) {
+        int scale = 1;
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w >= 2 * ScreenWidth &&
+            usable.h >= 2 * ScreenHeight)
+            scale = 2;
+        window = SDL_CreateWindow("KT11", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  ScreenWidth * scale, ScreenHeight * scale, SDL_WINDOW_RESIZABLE);
+        // The software renderer: presenting through llvmpipe under Xvfb costs far more.
+        renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+        if (!renderer) {
+            if (window) SDL_DestroyWindow(window);
+            window = nullptr;
+            hasDisplay = false;
+        }
+    }
+    if (!hasDisplay) {
+        std::fprintf(stderr, "kt11: no display found; to run without a window set KT11_HOST=headless\n");
+        return true;
+    }
+    SDL_RenderSetLogicalSize(renderer, ScreenWidth, ScreenHeight);
+    SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
+    SDL_ShowCursor(SDL_DISABLE);
+    SDL_StartTextInput();
+    present();
+    return true;
+}
+
+void windowClose() {
+    if (texture) SDL_DestroyTexture(texture);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    texture = nullptr, renderer = nullptr, window = nullptr;
+    textureWidth = textureHeight = 0;
+    if (sdlStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    sdlStarted = false;
+    hasDisplay = false;
+}
+
+bool windowHasDisplay() { return hasDisplay; }
+
+bool windowCloseRequested() {
+    bool requested = closeClicked;
+    closeClicked = false;
+    return requested;
+}
+
+void windowInputPoll(bool idle) {
+    bool delivered = takeEvents();
+    if (!delivered && stepScript(idle && pc::keyboardIdle()) == ScriptStep::Delivered) delivered = true;
+    presentIfChanged();
+    if (!idle || delivered) return;
+    if (pc::virtualClockInUse())
+        pc::advanceVirtualClock(1000);
+    else
+        SDL_Delay(1);
+}
+
+void windowPump() {
+    takeEvents();
+    presentIfChanged();
+}
+
+void windowPresentNow() {
+    if (!renderer) return;
+    forcePresent = true;
+    lastPresentMs = 0;
+    presentIfChanged();
+}
+
+bool windowReadPixels(Picture* picture) {
+    if (!renderer) return false;
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0) return false;
+    picture->width = w, picture->height = h;
+    picture->pixels.assign(size_t(w) * size_t(h), 0);
+    // Read the whole output, bars included: the logical viewport would clip it.
+    SDL_RenderSetLogicalSize(renderer, 0, 0);
+    SDL_RenderSetViewport(renderer, nullptr);
+    int rc = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, picture->pixels.data(), w * 4);
+    SDL_RenderSetLogicalSize(renderer, ScreenWidth, ScreenHeight);
+    return rc == 0;
+}
+
+} // namespace host

@@ -1,0 +1,25 @@
+// The window host: an SDL2 window, keyboard and mouse.
+#pragma once
+#include <string>
+
+#include "host/host.h"
+#include "host/render.h"
+
+namespace host {
+
+// False only for a hard failure. Without a display the host still opens,
+// answers as a PC without a VESA BIOS and says on stderr how to run headless.
+bool windowOpen(const Config& config, std::string* error);
+void windowClose();
+bool windowHasDisplay();
+bool windowCloseRequested();
+
+void windowInputPoll(bool idle);
+void windowPump();
+
+// Presents the screen now, changed or not.
+void windowPresentNow();
+// The picture as it is in the window, at the window's size (tests).
+bool windowReadPixels(Picture* picture);
+
+} // namespace host

@@ -1,0 +1,392 @@
+// DOS file services over host files in the current directory and the folder
+// that stands for C:\.
+#include "pc/dos.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace pc {
+
+namespace {
+
+constexpr int FirstHandle = 5;  // 0..4 belong to DOS's standard devices
+constexpr int HandleCount = 20;
+
+struct OpenFile {
+    bool open = false;
+    int fd = -1;
+    OpenMode mode = OpenMode::Read;
+    std::string target;     // a created file: where it goes on close
+    std::string temporary;  // a created file: where its data is until then
+    bool failed = false;    // a created file whose data did not all reach the disk
+};
+OpenFile files[HandleCount];
+
+std::string driveCFolder = ".";
+
+// Hidden, system and archive bits have no home in host files; they are
+// kept for the run, by host path. Read-only is the write permission.
+struct ExtraAttributes {
+    std::string path;
+    uint16_t bits;
+};
+std::vector<ExtraAttributes> extraAttributes;
+
+bool validNameChar(char c) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u <= 0x20 || u >= 0x7F) return false;
+    return std::strchr("\"*+,/:;<=>?[\\]|.", c) == nullptr;
+}
+
+// An 8.3 component: 1..8 name characters, optionally '.' and 1..3 more.
+bool validComponent(std::string_view s) {
+    size_t dot = s.find('.');
+    std::string_view base = s.substr(0, dot);
+    std::string_view ext = dot == std::string_view::npos ? std::string_view{} : s.substr(dot + 1);
+    if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
+    if (dot != std::string_view::npos && ext.empty()) return false;
+    for (char c : base)
+        if (!validNameChar(c)) return false;
+    for (char c : ext)
+        if (!validNameChar(c)) return false;
+    return true;
+}
+
+std::string upper(std::string_view s) {
+    std::string u(s);
+    for (char& c : u)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return u;
+}
+
+// The host entry in folder whose name equals component without regard to
+// case: an exact upper-case match first, else the first in name order.
+std::string matchInFolder(const std::string& folder, std::string_view component) {
+    std::string wanted = upper(component);
+    std::string found;
+    if (DIR* d = opendir(folder.c_str())) {
+        while (dirent* e = readdir(d)) {
+            std::string name = e->d_name;
+            if (upper(name) != wanted) continue;
+            if (name == wanted) {
+                found = name;
+                break;
+            }
+            if (found.empty() || name < found) found = name;
+        }
+        closedir(d);
+    }
+    return found.empty() ? wanted : found;
+}
+
+bool isDirectory(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Host path of a DOS name, or DosPathNotFound for every form we refuse.
+DosError resolve(std::string_view name, std::string* path) {
+    std::string folder = ".";
+    std::string_view rest = name;
+    bool onDriveC = false;
+    if (name.size() >= 3 && (name[0] == 'C' || name[0] == 'c') && name[1] == ':' && name[2] == '\\') {
+        folder = driveCFolder;
+        rest = name.substr(3);
+        onDriveC = true;
+        // The folder for C:\ is ours to make; the user need not.
+        std::string partial;
+        for (size_t i = 0; i <= folder.size(); ++i) {
+            if (i == folder.size() || folder[i] == '/') {
+                if (!partial.empty()) mkdir(partial.c_str(), 0777);
+            }
+            if (i < folder.size()) partial += folder[i];
+        }
+        if (!isDirectory(folder)) return DosPathNotFound;
+    }
+    std::vector<std::string_view> parts;
+    while (true) {
+        size_t slash = rest.find('\\');
+        parts.push_back(rest.substr(0, slash));
+        if (slash == std::string_view::npos) break;
+        rest = rest.substr(slash + 1);
+    }
+    // Plain names have no folders; only C:\ paths do.
+    if (!onDriveC && parts.size() != 1) return DosPathNotFound;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (!validComponent(parts[i])) return DosPathNotFound;
+        std::string next = folder + "/" + matchInFolder(folder, parts[i]);
+        if (i + 1 < parts.size() && !isDirectory(next)) return DosPathNotFound;
+        folder = next;
+    }
+    *path = folder;
+    return DosOk;
+}
+
+DosError fromErrno(int error) {
+    switch (error) {
+    case ENOENT: return DosFileNotFound;
+    case ENOTDIR: return DosPathNotFound;
+    case EMFILE:
+    case ENFILE: return DosTooManyOpenFiles;
+    case ENOSPC:
+    case EDQUOT:
+    case EIO: return DosWriteFault;
+    default: return DosAccessDenied;
+    }
+}
+
+bool writable(const struct stat& st) { return (st.st_mode & S_IWUSR) != 0; }
+
+OpenFile* fileOf(FileHandle handle) {
+    if (handle < FirstHandle || handle >= HandleCount || !files[handle].open) return nullptr;
+    return &files[handle];
+}
+
+DosError newHandle(FileHandle* handle) {
+    for (int h = FirstHandle; h < HandleCount; ++h) {
+        if (!files[h].open) {
+            *handle = FileHandle(h);
+            return DosOk;
+        }
+    }
+    return DosTooManyOpenFiles;
+}
+
+uint16_t* extraOf(const std::string& path) {
+    for (ExtraAttributes& e : extraAttributes)
+        if (e.path == path) return &e.bits;
+    return nullptr;
+}
+
+void forgetExtra(const std::string& path) {
+    for (size_t i = 0; i < extraAttributes.size(); ++i)
+        if (extraAttributes[i].path == path) extraAttributes.erase(extraAttributes.begin() + long(i));
+}
+
+bool syncFolderOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return false;
+    bool ok = fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+void discard(OpenFile& f) {
+    if (f.fd >= 0) ::close(f.fd);
+    if (!f.temporary.empty()) unlink(f.temporary.c_str());
+    f = OpenFile{};
+}
+
+} // namespace
+
+DosError dosOpen(std::string_view name, OpenMode mode, FileHandle* handle) {
+    std::string path;
+    if (DosError e = resolve(name, &path)) return e;
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return fromErrno(errno);
+    if (S_ISDIR(st.st_mode)) return DosAccessDenied;
+    if (mode != OpenMode::Read && !writable(st)) return DosAccessDenied;
+    FileHandle h;
+    if (DosError e = newHandle(&h)) return e;
+    int flags = mode == OpenMode::Read ? O_RDONLY : mode == OpenMode::Write ? O_WRONLY : O_RDWR;
+    int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) return fromErrno(errno);
+    files[h] = OpenFile{true, fd, mode, {}, {}, false};
+    *handle = h;
+    return DosOk;
+}
+
+DosError dosCreate(std::string_view name, FileHandle* handle) {
+    std::string path;
+    if (DosError e = resolve(name, &path)) return e;
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || !writable(st)))
+        return DosAccessDenied;
+    FileHandle h;
+    if (DosError e = newHandle(&h)) return e;
+    size_t slash = path.rfind('/');
+    std::string temporary = path.substr(0, slash + 1) + ".kt11-" + path.substr(slash + 1) + "-XXXXXX";
+    std::vector<char> buffer(temporary.begin(), temporary.end());
+    buffer.push_back('\0');
+    int fd = mkstemp(buffer.data());
+    if (fd < 0) return fromErrno(errno);
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    files[h] = OpenFile{true, fd, OpenMode::ReadWrite, path, buffer.data(), false};
+    *handle = h;
+    return DosOk;
+}
+
+DosError dosRead(FileHandle handle, void* buffer, uint32_t length, uint32_t* done) {
+    *done = 0;
+    OpenFile* f = fileOf(handle);
+    if (!f) return DosInvalidHandle;
+    if (f->mode == OpenMode::Write) return DosAccessDenied;
+    uint8_t* out = static_cast<uint8_t*>(buffer);
+    while (*done < length) {
+        ssize_t n = ::read(f->fd, out + *done, length - *done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return *done ? DosOk : DosReadFault;
+        }
+        if (n == 0) break;
+        *done += uint32_t(n);
+    }
+    return DosOk;
+}
+
+DosError dosWrite(FileHandle handle, const void* buffer, uint32_t length, uint32_t* done) {
+    *done = 0;
+    OpenFile* f = fileOf(handle);
+    if (!f) return DosInvalidHandle;
+    if (f->mode == OpenMode::Read) return DosAccessDenied;
+    if (length == 0) return dosTruncate(handle);
+    const uint8_t* in = static_cast<const uint8_t*>(buffer);
+    while (*done < length) {
+        ssize_t n = ::write(f->fd, in + *done, length - *done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            f->failed = true;
+            // A full disk is a short count on DOS; nothing written at all is a fault.
+            return *done ? DosOk : DosWriteFault;
+        }
+        *done += uint32_t(n);
+    }
+    return DosOk;
+}
+
+DosError dosSeek(FileHandle handle, int32_t distance, SeekFrom from, uint32_t* position) {
+    OpenFile* f = fileOf(handle);
+    if (!f) return DosInvalidHandle;
+    int whence = from == SeekFrom::Start ? SEEK_SET : from == SeekFrom::Current ? SEEK_CUR : SEEK_END;
+    off_t offset = from == SeekFrom::Start ? off_t(uint32_t(distance)) : off_t(distance);
+    off_t at = lseek(f->fd, offset, whence);
+    if (at < 0) return DosSeekError;
+    *position = uint32_t(at);
+    return DosOk;
+}
+
+DosError dosTruncate(FileHandle handle) {
+    OpenFile* f = fileOf(handle);
+    if (!f) return DosInvalidHandle;
+    if (f->mode == OpenMode::Read) return DosAccessDenied;
+    off_t at = lseek(f->fd, 0, SEEK_CUR);
+    if (at < 0 || ftruncate(f->fd, at) != 0) return DosWriteFault;
+    return DosOk;
+}
+
+DosError dosClose(FileHandle handle) {
+    OpenFile* f = fileOf(handle);
+    if (!f) return DosInvalidHandle;
+    if (f->target.empty()) {
+        ::close(f->fd);
+        *f = OpenFile{};
+        return DosOk;
+    }
+    // The old file is replaced only once the new data is safely on the disk.
+    bool ok = !f->failed && fsync(f->fd) == 0;
+    ok = ::close(f->fd) == 0 && ok;
+    f->fd = -1;
+    if (ok) ok = rename(f->temporary.c_str(), f->target.c_str()) == 0;
+    if (!ok) {
+        discard(*f);
+        return DosWriteFault;
+    }
+    forgetExtra(f->target);
+    syncFolderOf(f->target);
+    *f = OpenFile{};
+    return DosOk;
+}
+
+DosError dosGetAttributes(std::string_view name, uint16_t* attributes) {
+    std::string path;
+    if (DosError e = resolve(name, &path)) return e;
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return fromErrno(errno);
+    uint16_t bits;
+    if (S_ISDIR(st.st_mode)) {
+        bits = AttrDirectory;
+    } else {
+        uint16_t* extra = extraOf(path);
+        bits = extra ? *extra : uint16_t(AttrArchive);
+    }
+    if (!writable(st)) bits |= AttrReadOnly;
+    *attributes = bits;
+    return DosOk;
+}
+
+DosError dosSetAttributes(std::string_view name, uint16_t attributes) {
+    std::string path;
+    if (DosError e = resolve(name, &path)) return e;
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return fromErrno(errno);
+    if (S_ISDIR(st.st_mode) || (attributes & (AttrDirectory | 0x08))) return DosAccessDenied;
+    mode_t mode = st.st_mode & 07777;
+    if (attributes & AttrReadOnly) {
+        mode &= mode_t(~0222);
+    } else if (!writable(st)) {
+        mode_t mask = umask(0);
+        umask(mask);
+        mode |= (0222 & ~mask) | S_IWUSR;
+    }
+    if (chmod(path.c_str(), mode) != 0) return fromErrno(errno);
+    uint16_t extra = attributes & (AttrHidden | AttrSystem | AttrArchive);
+    if (uint16_t* known = extraOf(path))
+        *known = extra;
+    else
+        extraAttributes.push_back(ExtraAttributes{path, extra});
+    return DosOk;
+}
+
+bool dosExists(std::string_view name) {
+    std::string path;
+    if (resolve(name, &path) != DosOk) return false;
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+DosError dosMakeDirectory(std::string_view name) {
+    std::string path;
+    if (DosError e = resolve(name, &path)) return e;
+    if (mkdir(path.c_str(), 0777) != 0) return errno == ENOENT ? DosPathNotFound : DosAccessDenied;
+    return DosOk;
+}
+
+DosError dosDelete(std::string_view name) {
+    std::string path;
+    if (DosError e = resolve(name, &path)) return e;
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return fromErrno(errno);
+    if (S_ISDIR(st.st_mode) || !writable(st)) return DosAccessDenied;
+    if (unlink(path.c_str()) != 0) return fromErrno(errno);
+    forgetExtra(path);
+    return DosOk;
+}
+
+void dosResetHandles() {
+    for (OpenFile& f : files)
+        if (f.open) discard(f);
+    extraAttributes.clear();
+}
+
+void dosCloseAll() {
+    for (int h = FirstHandle; h < HandleCount; ++h)
+        if (files[h].open) dosClose(FileHandle(h));
+}
+
+void setDriveCFolder(std::string_view folder) {
+    driveCFolder = folder.empty() ? "." : std::string(folder);
+    while (driveCFolder.size() > 1 && driveCFolder.back() == '/') driveCFolder.pop_back();
+}
+
+} // namespace pc

@@ -1,0 +1,105 @@
+#include "pc/machine.h"
+
+#include <cstdio>
+
+#include "host/host.h"
+#include "pc/console.h"
+#include "pc/dos.h"
+#include "pc/keyboard.h"
+#include "pc/memory.h"
+#include "pc/mouse.h"
+#include "pc/timer.h"
+#include "pc/video.h"
+#include "pc/xms.h"
+
+namespace pc {
+
+namespace {
+
+std::vector<std::string> parameters;
+bool interruptsOn = true;
+void (*shutdownHook)() = nullptr;
+bool shuttingDown = false;
+
+void applyConfig(const host::Config& config) {
+    dosResetHandles();
+    resetMemory(config.dosFree);
+    useVirtualClock(config.virtualClock);
+    resetVideo();
+    setVesaPresent(config.vesa);
+    resetConsole();
+    clearKeyboard();
+    setMouseInstalled(config.mouse);
+    setXmsDriver(config.xms, config.xmsKb);
+    setDriveCFolder(config.driveC);
+    interruptsOn = true;
+    shutdownHook = nullptr;
+    shuttingDown = false;
+}
+
+} // namespace
+
+void endProgram(int status) {
+    dosCloseAll();
+    flushConsoleMirror();
+    std::fflush(stdout);
+    throw ProgramEnd{status};
+}
+
+const std::vector<std::string>& commandLine() { return parameters; }
+void setCommandLine(std::vector<std::string> arguments) { parameters = std::move(arguments); }
+
+void disableInterrupts() { interruptsOn = false; }
+void enableInterrupts() { interruptsOn = true; }
+bool interruptsEnabled() { return interruptsOn; }
+
+void setShutdownHook(void (*hook)()) { shutdownHook = hook; }
+
+void shutdownRequested() {
+    if (shuttingDown) return;
+    shuttingDown = true;
+    if (!shutdownHook) endProgram(130);
+    shutdownHook();
+    endProgram(0);
+}
+
+int runProgram(int argc, char** argv, void (*entry)()) {
+    host::Config config;
+    std::string error;
+    if (!host::configFromEnvironment(&config, &error)) {
+        std::fprintf(stderr, "kt11: %s\n", error.c_str());
+        return 2;
+    }
+    applyConfig(config);
+    if (!host::open(config, &error)) {
+        std::fprintf(stderr, "kt11: %s\n", error.c_str());
+        return 2;
+    }
+    parameters.assign(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
+    int status = 0;
+    try {
+        entry();
+        dosCloseAll();
+        flushConsoleMirror();
+    } catch (const ProgramEnd& end) {
+        status = end.status;
+    }
+    host::close();
+    return status;
+}
+
+void resetMachineForTest() {
+    host::close();
+    host::Config config;
+    config.kind = host::Kind::Headless;
+    config.virtualClock = true;
+    config.driveC = ".";
+    config.audio = "none";
+    config.signals = false;
+    applyConfig(config);
+    parameters.clear();
+    std::string error;
+    host::open(config, &error);
+}
+
+} // namespace pc
