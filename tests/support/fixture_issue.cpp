@@ -1,13 +1,19 @@
 #include "support/fixture_issue.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <cstring>
 #include <stdexcept>
 
 #include "archive/directory.h"
 #include "archive/xms.h"
 #include "frame/startup.h"
+#include "frame/navigation.h"
+#include "music/music.h"
 #include "pc/dos.h"
+#include "pc/machine.h"
+#include "reader/history.h"
 
 namespace fixture {
 
@@ -87,6 +93,40 @@ std::vector<uint8_t> plainBytes(const ktb::BuiltIssue& issue, const std::string&
         return bytes;
     }
     throw std::runtime_error("no such file in the fixture issue: " + name);
+}
+
+void IssueMachineTest::SetUp() {
+    machine_test::MachineTest::SetUp();
+    kt::LowMemoryMode = true;
+    kt::xmsAllowed = true;
+    kt::mousePresent = false;
+    kt::xmsPosition = 0;
+    kt::xmsHandle = 0;
+    kt::xmsStatus = 0;
+    kt::releaseXmsMoveRecord(false);
+    kt::historyDepth = 0;
+    kt::soundEnabled = true;
+    kt::musicPlaying = false;
+    kt::musicVolume = 0;
+    kt::Target.clear();
+    kt::nextTarget.clear();
+    kt::targetPage = 0;
+    kt::targetLink = 0;
+}
+
+void IssueMachineTest::TearDown() {
+    kt::releaseXmsMoveRecord(false);
+    std::memset(kt::ArchiveDirectory, 0, sizeof kt::ArchiveDirectory);
+    // A test may leave the data file read-only; the folder must still go.
+    std::error_code ignored;
+    std::filesystem::permissions(kt::DataFileName,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, ignored);
+    machine_test::MachineTest::TearDown();
+}
+
+int runUntilEnd(const std::function<void()>& fn) {
+    const std::optional<int> status = machine_test::runToEnd(fn);
+    return status ? *status : -1;
 }
 
 } // namespace fixture

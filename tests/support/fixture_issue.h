@@ -9,7 +9,12 @@
 #include <string>
 #include <vector>
 
+#include <functional>
+
+#include <gtest/gtest.h>
+
 #include "ktbuild/ktbuild.h"
+#include "support/machine_fixture.h"
 
 namespace fixture {
 
@@ -42,5 +47,16 @@ std::vector<uint8_t> readHostFile(const std::string& name);
 
 // Plain bytes of one file of a built issue.
 std::vector<uint8_t> plainBytes(const ktb::BuiltIssue& issue, const std::string& name);
+
+// The machine fixture, with the spine's program-wide state (modes, XMS
+// handle, history, targets, music flags) back at its start values.
+class IssueMachineTest : public machine_test::MachineTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
+// Runs fn; the exit status when it ends the program, -1 when it returns.
+int runUntilEnd(const std::function<void()>& fn);
 
 } // namespace fixture
