@@ -1,0 +1,184 @@
+// Glyph cells on both drawing paths, at and across bank boundaries.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "pc/machine.h"
+#include "pc/video.h"
+#include "screen/font.h"
+#include "screen/vesa.h"
+
+namespace {
+
+constexpr uint8_t Backdrop = 0x77;
+constexpr uint32_t ScreenBytes = 640u * 480u;
+
+class FontTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pc::resetMachineForTest();
+        kt::displayState = {};
+        kt::enterGraphicsMode();
+        for (uint16_t bank = 0; bank < 5; ++bank) {
+            kt::selectWriteBank(bank);
+            std::memset(pc::videoWindow(), Backdrop, bank < 4 ? 65536 : ScreenBytes - 4 * 65536);
+        }
+        kt::selectWriteBank(0);
+        pc::resetWindowMoves();
+    }
+
+    // The screen as the cell rule says it must look: every pixel of the cell
+    // by linear address, everything else untouched.
+    static std::vector<uint8_t> expectedScreen(uint16_t x, uint16_t y, uint8_t fg, uint8_t bg, uint8_t c) {
+        std::vector<uint8_t> screen(ScreenBytes, Backdrop);
+        for (int r = 0; r < 16; ++r)
+            for (int col = 0; col < 8; ++col) {
+                const uint32_t a = uint32_t(y - 1 + r) * 640 + (x - 1) + col;
+                screen[a] = (kt::FontGlyphs[c][r] & (0x80 >> col)) ? fg : bg;
+            }
+        return screen;
+    }
+
+    static void expectScreen(const std::vector<uint8_t>& expected) {
+        const uint8_t* memory = pc::videoMemory();
+        int wrong = 0;
+        for (uint32_t a = 0; a < ScreenBytes && wrong < 10; ++a) {
+            if (memory[a] != expected[a]) {
+                ++wrong;
+                ADD_FAILURE() << "pixel (" << a % 640 << ", " << a / 640 << ") is " << int(memory[a])
+                              << ", expected " << int(expected[a]);
+            }
+        }
+        // Nothing beyond the screen either.
+        for (uint32_t a = ScreenBytes; a < pc::VideoMemoryBytes; ++a)
+            if (memory[a] != 0) {
+                ADD_FAILURE() << "video memory at " << a << " written";
+                break;
+            }
+    }
+};
+
+// A glyph with set and clear pixels in most rows, so that fg/bg mix-ups show.
+uint8_t mixedGlyph() {
+    int best = 0, bestScore = -1;
+    for (int c = 0; c < 256; ++c) {
+        int score = 0;
+        for (int r = 0; r < 16; ++r) {
+            const uint8_t bits = kt::FontGlyphs[c][r];
+            score += bits != 0 && bits != 0xFF;
+        }
+        if (score > bestScore) best = c, bestScore = score;
+    }
+    return uint8_t(best);
+}
+
+struct CellCase {
+    const char* what;
+    uint16_t x, y;
+};
+
+TEST_F(FontTest, CellsAreWholeAndOpaqueOnEveryPath) {
+    const uint8_t c = mixedGlyph();
+    ASSERT_GE([&] {
+        int n = 0;
+        for (int r = 0; r < 16; ++r) n += kt::FontGlyphs[c][r] != 0 && kt::FontGlyphs[c][r] != 0xFF;
+        return n;
+    }(), 4);
+    const CellCase cases[] = {
+        {"top of the screen, row by row", 10, 1},
+        {"top-left corner", 1, 1},
+        {"inside bank 0, direct", 100, 40},
+        {"inside bank 1, direct", 300, 150},
+        {"cell crossing banks 0/1", 250, 89},
+        {"bottom row alone crossing banks 0/1", 251, 88},
+        {"cell crossing banks 3/4 mid-line", 380, 400},
+        {"cell right above a bank boundary", 255, 87},
+        {"past column 639, direct", 644, 20},
+        {"past column 639, row by row", 644, 1},
+        {"bottom-right corner", 633, 465},
+    };
+    for (const CellCase& cell : cases) {
+        SCOPED_TRACE(cell.what);
+        SetUp();
+        kt::drawGlyph(cell.x, cell.y, 12, 200, c);
+        expectScreen(expectedScreen(cell.x, cell.y, 12, 200, c));
+        EXPECT_TRUE(pc::interruptsEnabled());
+    }
+}
+
+TEST_F(FontTest, ACellCrossingBanksWritesItsBottomRowsInTheRightBanks) {
+    const uint8_t c = mixedGlyph();
+    // (250, 89): bottom line 103 in bank 1, row 14 across the boundary at
+    // (256, 102), the rows above in bank 0.
+    kt::drawGlyph(250, 89, 1, 2, c);
+    const uint8_t* memory = pc::videoMemory();
+    for (int col = 0; col < 8; ++col) {
+        const uint8_t bit14 = kt::FontGlyphs[c][14] & (0x80 >> col);
+        EXPECT_EQ(memory[102 * 640 + 249 + col], bit14 ? 1 : 2) << col;
+    }
+    EXPECT_EQ(kt::displayState.currentBank, 0);  // the top rows came last
+
+    // (251, 88): the bottom row ends on (256, 102) and (257, 102), offsets 0
+    // and 1 of bank 1, not the start of bank 0.
+    SetUp();
+    kt::drawGlyph(251, 88, 0xDB, 0xDB, 0);
+    EXPECT_EQ(pc::videoMemory()[65536], 0xDB);
+    EXPECT_EQ(pc::videoMemory()[65537], 0xDB);
+    EXPECT_EQ(pc::videoMemory()[0], Backdrop);
+    EXPECT_EQ(pc::videoMemory()[1], Backdrop);
+}
+
+TEST_F(FontTest, ADirectCellMovesTheWindowAtMostOnce) {
+    const uint8_t c = mixedGlyph();
+    kt::drawGlyph(300, 150, 5, 6, c);  // bank 1
+    EXPECT_EQ(pc::windowMoves(), 1u);
+    kt::drawGlyph(308, 150, 5, 6, c);
+    kt::drawText(100, 140, 5, 6, "abc");
+    EXPECT_EQ(pc::windowMoves(), 1u);
+    EXPECT_EQ(kt::displayState.currentBank, 1);
+}
+
+TEST_F(FontTest, AFullBlockWithBothColoursZeroBlackensTheCell) {
+    kt::drawGlyph(200, 200, 0, 0, 0xDB);
+    std::vector<uint8_t> expected(ScreenBytes, Backdrop);
+    for (int r = 0; r < 16; ++r)
+        for (int col = 0; col < 8; ++col) expected[(199 + r) * 640 + 199 + col] = 0;
+    expectScreen(expected);
+}
+
+TEST_F(FontTest, ACellPastTheRightEdgeLandsOneLineDown) {
+    for (uint16_t y : {uint16_t(1), uint16_t(20)}) {
+        SCOPED_TRACE(y);
+        SetUp();
+        kt::drawGlyph(644, y, 0, 0, 0xDB);
+        const uint8_t* memory = pc::videoMemory();
+        for (int r = 0; r < 16; ++r) {
+            const uint32_t line = uint32_t(y - 1 + r + 1);
+            EXPECT_EQ(memory[line * 640 + 2], Backdrop);
+            for (int col = 3; col <= 10; ++col) EXPECT_EQ(memory[line * 640 + col], 0);
+            EXPECT_EQ(memory[line * 640 + 11], Backdrop);
+        }
+        EXPECT_EQ(memory[(y - 1) * 640 + 3], Backdrop);   // the cell's own top line
+        EXPECT_EQ(memory[(y + 16) * 640 + 3], Backdrop);  // below the moved cell
+    }
+}
+
+TEST_F(FontTest, TextIsARowOfCellsEightPixelsApart) {
+    kt::drawText(400, 300, 3, 4, "");
+    expectScreen(std::vector<uint8_t>(ScreenBytes, Backdrop));
+    EXPECT_EQ(pc::windowMoves(), 0u);
+
+    const std::string text = "K\x93z\xDB";
+    kt::drawText(240, 95, 3, 4, text);  // the third cell crosses banks 0/1
+    std::vector<uint8_t> expected(ScreenBytes, Backdrop);
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto one = expectedScreen(uint16_t(240 + 8 * i), 95, 3, 4, uint8_t(text[i]));
+        for (uint32_t a = 0; a < ScreenBytes; ++a)
+            if (one[a] != Backdrop) expected[a] = one[a];
+    }
+    // Cells are opaque: a glyph pixel that equals the backdrop colour cannot occur here.
+    expectScreen(expected);
+}
+
+} // namespace
