@@ -114,7 +114,7 @@ TEST_P(BothModes, GeneratedSearchPageReadsBackWhole) {
     kt::GeneratedPage page;
     kt::beginGeneratedPage(page, search);
     for (int i = 1; i <= 700; ++i) {
-        std::string line = "Talalat " + std::to_string(i) + std::string(i % 7, '*');
+        std::string line = "Talalat " + std::to_string(i) + std::string(80 + i % 7, '*');
         kt::writeGeneratedPage(page, line);
         expected += line + "\r\n";
         ASSERT_EQ(kt::readWindow(story, i * 10, kt::articleBuffer), kt::WindowSize);

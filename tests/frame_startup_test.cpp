@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -143,11 +144,16 @@ TEST_F(StartUpEndToEnd, XmsNeedMustBeSmallerThanTheFreeSize) {
         if (progress != shown) ++dots, shown = progress;
         if (count != 30000) break;
     }
-    // The dots go over the 27 blanks and the "]"; the cursor then moves on two.
-    std::string bar = std::string(27, ' ') + "]";
-    bar.resize(std::max<size_t>(bar.size(), size_t(dots) + 2), ' ');
-    for (int i = 0; i < dots; ++i) bar[size_t(i)] = '.';
-    const std::string expected = CopyPrefix + bar.substr(0, size_t(dots) + 2) + "Kész! ";
+    // The row as it ends up: the dots go over the 27 blanks and the "]",
+    // then "Kész! " two columns further on, over whatever the bar left there.
+    std::vector<std::string> cells(28, " ");
+    cells[27] = "]";
+    const char* done[] = {"K", "é", "s", "z", "!", " "};
+    cells.resize(std::max<size_t>(cells.size(), size_t(dots) + 8), " ");
+    for (int i = 0; i < dots; ++i) cells[size_t(i)] = ".";
+    for (int i = 0; i < 6; ++i) cells[size_t(dots + 2 + i)] = done[i];
+    std::string expected = CopyPrefix;
+    for (const std::string& c : cells) expected += c;
 
     const ReaderRun copied = runReader({{"KT11_XMS_KB", std::to_string(need + 1)}});
     EXPECT_NE(copied.out.find("\n" + expected + "\n"), std::string::npos) << copied.out;
