@@ -1,0 +1,116 @@
+// The window host: under Xvfb it opens its window, presents what the PC
+// drew and reads the picture back; without a display it is a PC without VESA.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+
+#include "host/host.h"
+#include "host/window.h"
+#include "pc/console.h"
+#include "pc/machine.h"
+#include "pc/video.h"
+
+namespace {
+
+bool haveXvfbRun() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+
+uint32_t centrePixel(const host::Picture& p) {
+    return p.pixels[size_t(p.height / 2) * size_t(p.width) + size_t(p.width / 2)] | 0xFF000000u;
+}
+
+void setEntry(uint8_t index, uint8_t r, uint8_t g, uint8_t b) {
+    pc::portOut(0x3C8, index);
+    pc::portOut(0x3C9, r);
+    pc::portOut(0x3C9, g);
+    pc::portOut(0x3C9, b);
+}
+
+// Run only under a display, by the test below.
+TEST(WindowHost, DISABLED_UnderADisplay) {
+    pc::resetMachineForTest();
+    host::close();
+    host::Config config;
+    config.kind = host::Kind::Window;
+    config.signals = false;
+    std::string error;
+    ASSERT_TRUE(host::open(config, &error)) << error;
+    ASSERT_TRUE(host::displayAvailable()) << "no display under xvfb-run";
+    uint8_t info[512];
+    EXPECT_EQ(pc::vbeControllerInfo(info), 0x4F);
+
+    pc::vbeSetMode(0x101);
+    setEntry(5, 63, 0, 0);
+    for (uint16_t bank = 0; bank < 5; ++bank) {
+        pc::vbeSetWindow(0, bank);
+        std::fill(pc::videoWindow(), pc::videoWindow() + 65536, uint8_t(5));
+    }
+    host::windowPresentNow();
+    host::Picture p;
+    ASSERT_TRUE(host::windowReadPixels(&p));
+    EXPECT_GE(p.width, 640);
+    EXPECT_EQ(centrePixel(p), 0xFFFF0000u);
+
+    // Mode 13h fills the same 4:3 screen.
+    pc::biosSetMode(0x13);
+    setEntry(7, 0, 0, 63);
+    std::fill(pc::videoWindow(), pc::videoWindow() + 64000, uint8_t(7));
+    host::windowPresentNow();
+    ASSERT_TRUE(host::windowReadPixels(&p));
+    EXPECT_EQ(centrePixel(p), 0xFF0000FFu);
+
+    // Text mode: a white full block in the middle of the screen.
+    pc::biosSetMode(0x03);
+    pc::textColor(15);
+    pc::textBackground(0);
+    for (int row = 12; row <= 13; ++row) {
+        pc::gotoXY(40, row);
+        pc::consoleWrite("\xDB\xDB");
+    }
+    host::windowPresentNow();
+    ASSERT_TRUE(host::windowReadPixels(&p));
+    EXPECT_EQ(centrePixel(p), 0xFFFFFFFFu);
+    host::close();
+    pc::resetMachineForTest();
+}
+
+TEST(WindowHost, OpensDrawsAndPresentsUnderXvfb) {
+    if (!haveXvfbRun()) GTEST_SKIP() << "xvfb-run is not installed";
+    std::string command =
+        "xvfb-run -a -s '-screen 0 1600x1200x24' /proc/" + std::to_string(getpid()) +
+        "/exe --gtest_also_run_disabled_tests --gtest_filter=WindowHost.DISABLED_UnderADisplay "
+        ">window-test.log 2>&1";
+    // The child needs its own copy of this program: /proc/PID/exe stays valid while we run.
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "see window-test.log";
+    std::remove("window-test.log");
+}
+
+TEST(WindowHost, WithoutADisplayItIsAPcWithoutVesa) {
+    std::string display = getenv("DISPLAY") ? getenv("DISPLAY") : "";
+    std::string wayland = getenv("WAYLAND_DISPLAY") ? getenv("WAYLAND_DISPLAY") : "";
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    pc::resetMachineForTest();
+    host::close();
+    host::Config config;
+    config.kind = host::Kind::Window;
+    config.signals = false;
+    std::string error;
+    testing::internal::CaptureStderr();
+    bool opened = host::open(config, &error);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(opened) << error;
+    EXPECT_FALSE(host::displayAvailable());
+    uint8_t info[512];
+    EXPECT_EQ(pc::vbeControllerInfo(info), 0x00);
+    EXPECT_NE(said.find("KT11_HOST=headless"), std::string::npos) << said;
+    host::close();
+    if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+    if (!wayland.empty()) setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
+    pc::resetMachineForTest();
+}
+
+} // namespace
