@@ -1,0 +1,86 @@
+// Any bytes as a picture entry of the archive, through the decoder in every
+// way the program draws: full screen, placed with and without its palette,
+// in mode 101h and in mode 13h, from the data file or from the XMS copy.
+// The decoder must neither crash nor write outside the 64 KB window.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "archive/xms.h"
+#include "frame/startup.h"
+#include "ktbuild/ktbuild.h"
+#include "pc/dos.h"
+#include "pc/machine.h"
+#include "pc/video.h"
+#include "screen/pcx.h"
+#include "screen/vesa.h"
+
+namespace {
+
+void enterOwnFolder() {
+    static bool done = false;
+    if (done) return;
+    std::string pattern = (std::filesystem::temp_directory_path() / "kt11-fuzz-pcx-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) std::abort();
+    std::filesystem::current_path(pattern);
+    done = true;
+}
+
+// The data file in the current folder, opened as start-up opens it.
+void openIssue(const std::vector<ktb::IssueFile>& files, bool withXms) {
+    const ktb::BuiltIssue issue = ktb::assemble(files);
+    {
+        std::ofstream out(kt::DataFileName, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(issue.dataFile.data()), std::streamsize(issue.dataFile.size()));
+    }
+    ktb::installDirectory(issue);
+    kt::LowMemoryMode = true;
+    kt::xmsAllowed = true;
+    kt::xmsPosition = 0;
+    kt::releaseXmsMoveRecord(false);  // the machine's memory was reset under it
+    if (pc::dosOpen(kt::DataFileName, pc::OpenMode::ReadWrite, &kt::dataFile) != pc::DosOk) std::abort();
+    kt::allocateBuffer(kt::transferBufferAddress, kt::TransferBuffer);
+    kt::allocateBuffer(kt::articleBufferAddress, kt::articleBuffer);
+    if (withXms) kt::copyArchiveToXms();
+}
+
+uint16_t field(const uint8_t* data, size_t size, size_t at) {
+    return at + 1 < size ? uint16_t(data[at] | data[at + 1] << 8) : 0;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    enterOwnFolder();
+    pc::resetMachineForTest();
+    kt::displayState = {};
+
+    // A file in front, so that the palette of an entry shorter than 768 bytes
+    // is read from inside the data file.
+    std::vector<ktb::IssueFile> files(2);
+    files[0].name = "ELOTTE.TXT";
+    files[0].bytes.assign(1024, 0x55);
+    files[1].name = "FUZZ.PCX";
+    files[1].bytes.assign(data, data + size);
+    // The marker byte is never read by the decoder: let it choose the read mode.
+    openIssue(files, size > 0 && (data[0] & 1));
+
+    // Placement from the unused header bytes 12..15 (the resolution fields).
+    const uint16_t x = field(data, size, 12) % 640;
+    const uint16_t y = field(data, size, 14) % 480;
+    try {
+        kt::enterGraphicsMode();
+        kt::drawPictureAt("FUZZ.PCX", x, y, true);
+        kt::drawPictureAt("fuzz.pcx", 0, 0, false);
+        kt::showFullScreenPicture("FUZZ.PCX");
+        kt::setMode13();
+        kt::drawPictureAt("FUZZ.PCX", x % 320, y % 200, false);
+    } catch (const pc::ProgramEnd&) {
+        // A failed read of the data file ends the program: an answer, not a crash.
+    }
+    return 0;
+}
