@@ -198,3 +198,30 @@ def _tail(data):
     if len(data) % 2:
         data.append(0.0)
     return data
+
+
+def croak(rate, seed=7):
+    """A frog's 'bre-ke-ke': three buzzy bursts, each a pulse train whose
+    pitch sags, through a soft low-pass."""
+    rng = random.Random(seed)
+    data = []
+    for length, pitch in ((0.11, 260.0), (0.07, 300.0), (0.07, 290.0)):
+        n = int(length * rate)
+        phase = 0.0
+        for i in range(n):
+            t = i / rate
+            phase += pitch * (1 - 0.25 * t / length) / rate
+            buzz = 1.0 if (phase % 1.0) < 0.18 else -0.2
+            env = math.sin(math.pi * i / n) ** 0.7
+            data.append(env * (buzz + 0.15 * rng.uniform(-1, 1)))
+        data.extend([0.0] * int(0.05 * rate))
+    return _tail(lowpass(lowpass(data, 0.35), 0.5)), None
+
+
+def swell(rate, seconds, seed=8):
+    """Low-passed noise that swells up and dies away: wind over the water."""
+    rng = random.Random(seed)
+    n = int(seconds * rate)
+    noise = lowpass(lowpass(_noise(rng, n), 0.06), 0.2)
+    return _tail([x * math.sin(math.pi * i / n) ** 2
+                  for i, x in enumerate(noise)]), None

@@ -282,7 +282,7 @@ def write_s3m(song):
     head += b"SCRM"
     # Global volume, speed, tempo, master volume (stereo), click removal,
     # then 252: a panning table follows the pointers.
-    head += bytes([64, song.speed, song.tempo, 0x80 | 0x30, 16, 252])
+    head += bytes([64, song.speed, song.tempo, 0x80 | 0x40, 16, 252])
     head += bytes(8) + struct.pack("<H", 0)
     settings = []
     for ch in range(32):

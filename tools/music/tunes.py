@@ -1,7 +1,7 @@
 """The four tunes of the issue. Each function returns a finished Song."""
 
 import synth
-from compose import Builder
+from compose import Builder, chord_notes
 from tracker import Instrument, Song
 
 MR = 8363            # a MOD sample at C-2
@@ -101,14 +101,14 @@ def nyitany():
     return s
 
 
-# --- 2: Esti villamos (MOD, A minor, 100 bpm, plucked strings) ---------------
+# --- 2: Villamos hajnalban (MOD, A minor, 100 bpm, piano and harp) ----------
 
-def esti_villamos():
-    s = Song("Esti villamos", 4, speed=6, tempo=100)
-    mel = s.add(inst("pluck bright", synth.pluck(MR, 32, 1.6, brightness=0.8,
-                                                 damping=0.997, seed=11),
-                     MR, 60, 50))
-    soft = s.add(inst("pluck soft", synth.pluck(MR, 32, 1.4, brightness=0.35,
+def villamos_hajnalban():
+    s = Song("Villamos hajnalban", 4, speed=6, tempo=100)
+    mel = s.add(inst("piano", synth.bell(
+        MR, 32, 1.6, [(1, 0.6), (2, 0.3), (3, 0.12), (4, 0.07), (5, 0.04)],
+        [0.9, 0.45, 0.25, 0.15, 0.08]), MR, 60, 52))
+    soft = s.add(inst("harp", synth.pluck(MR, 32, 1.4, brightness=0.35,
                                                 damping=0.995, seed=12),
                       MR, 60, 34))
     bass = s.add(inst("round bass", synth.tone(
@@ -176,14 +176,14 @@ def esti_villamos():
     return s
 
 
-# --- 3: Pixelpuszta (S3M, E minor, 140 bpm, eight channels) ------------------
+# --- 4: Ejfeli forditas (S3M, E minor, 140 bpm, broken beat, eight channels) -
 
 SR = 16726           # S3M tones: 64 samples a cycle sound middle C
 XR = 22050           # S3M drums
 
 
-def pixelpuszta():
-    s = Song("Pixelpuszta", 8, speed=6, tempo=140)
+def ejfeli_forditas():
+    s = Song("Ejfeli forditas", 8, speed=6, tempo=140)
     lead = s.add(inst("chorus saw", synth.tone(
         SR, 64, [("saw", 1, 0.6), ("saw", 127 / 128, 0.5)], attack=0.004,
         decay=0.3, sustain=0.7, body=0.3, loop_cycles=128, cutoff=0.55),
@@ -215,9 +215,10 @@ def pixelpuszta():
            "K": (kick, 60, 40), "S": (snare, 60, 26),
            "h": (hat, 60, 32), "i": (hat, 60, 18), "o": (ohat, 60, None),
            "x": (crash, 60, None)}
-    four = "k...c...k...c..."
-    four2 = "k...c...k.k.c..K"
-    roll = "k...c...s.s.sSsS"
+    # Broken beats: the kick dodges the grid, the snare stays on two and four.
+    four = "k...c.k..k..c..."
+    four2 = "k.k.c..k..k.c.kK"
+    roll = "k...c.k...s.sSsS"
     hats = "ihoiihoiihoiihoh"
     B = Builder(s)
     drive = [(0, "R"), (2, "R"), (3, "O"), (5, "R"), (6, "R"), (8, "R"),
@@ -287,98 +288,85 @@ def pixelpuszta():
     return s
 
 
-# --- 4: Hajnali modem (S3M, F major, 96 bpm, eight channels) -----------------
+# --- 3: Tiszai kod (S3M, D minor, 80 bpm, ambient with frogs) ---------------
 
-def hajnali_modem():
-    s = Song("Hajnali modem", 8, speed=6, tempo=96)
+def tiszai_kod():
+    s = Song("Tiszai kod", 8, speed=6, tempo=80)
     flute = s.add(inst("soft flute", synth.tone(
         SR, 64, [("tri", 1, 0.8), ("sine", 2, 0.15), ("sine", 1, 0.3)],
-        attack=0.05, decay=0.2, sustain=0.8, body=0.25, cutoff=0.5),
-        SR, 60, 40))
+        attack=0.08, decay=0.3, sustain=0.8, body=0.3, cutoff=0.5),
+        SR, 60, 36))
+    pad = s.add(inst("fog pad", synth.tone(
+        SR, 64, [("saw", 1, 0.4), ("saw", 255 / 256, 0.4), ("tri", 1, 0.5)],
+        attack=1.2, decay=0.5, sustain=0.9, body=1.8, loop_cycles=256,
+        cutoff=0.12), SR, 60, 24))
     epiano = s.add(inst("e-piano", synth.bell(
-        SR, 64, 1.8, [(1, 0.7), (2, 0.25), (3, 0.08), (7, 0.06)],
-        [0.8, 0.35, 0.15, 0.05]), SR, 60, 30))
-    bass = s.add(inst("string bass", synth.pluck(SR // 2, 64, 1.5,
-                                                 brightness=0.3, damping=0.998,
-                                                 seed=31), SR // 2, 48, 60))
-    kick = s.add(inst("kick", synth.kick(XR, 0.35, top=110, tau=0.14,
-                                         click=0.05), XR, 60, 54))
-    brush = s.add(inst("brush", synth.hat(XR, 0.3, 0.09, attack=0.02, seed=32,
-                                          colour=0.25), XR, 60, 30))
-    hat = s.add(inst("hihat", synth.hat(XR, 0.06, 0.012, seed=33), XR, 60, 22))
-    beep = s.add(inst("modem tone", synth.tone(
-        SR, 64, [("sine", 1, 0.6), ("sine", 3 / 2, 0.4)], attack=0.002,
-        decay=0.01, sustain=1.0, body=0.05, loop_cycles=2), SR, 60, 20))
-    LEAD, ECHO, EP1, EP2, EP3, BASS, DRUM, HATS = range(8)
-    s.panning = [5, 10, 3, 8, 12, 7, 7, 9]
-
-    kit = {"k": (kick, 60, None), "K": (kick, 60, 36), "b": (brush, 60, None),
-           "B": (brush, 60, 18), "h": (hat, 60, None), "i": (hat, 60, 12)}
-    groove = "k...b..Kk.k.b..."
-    hats = "h.ih.ih.h.ih.ihi"
+        SR, 64, 2.2, [(1, 0.7), (2, 0.25), (3, 0.08), (7, 0.05)],
+        [1.0, 0.4, 0.18, 0.06]), SR, 60, 26))
+    bass = s.add(inst("deep sine", synth.tone(
+        SR // 2, 64, [("sine", 1, 0.9), ("tri", 1, 0.2)], attack=0.15,
+        decay=0.6, sustain=0.7, body=0.6), SR // 2, 48, 52))
+    frog = s.add(inst("brekeke", synth.croak(XR, seed=41), XR, 60, 30))
+    drop = s.add(inst("drop", synth.pluck(SR, 64, 0.9, brightness=0.9,
+                                          damping=0.99, seed=42), SR, 60, 22))
+    wind = s.add(inst("river wind", synth.swell(XR, 3.0, seed=43), XR, 60, 20))
+    LEAD, ECHO, PAD1, PAD2, PIANO, BASS, FROG, DROP = range(8)
+    s.panning = [6, 10, 3, 12, 7, 7, 11, 4]
     B = Builder(s)
-    walk = [(0, "R"), (6, "F"), (8, "O"), (12, "F"), (14, "A")]
 
     melodies = {
-        "A1": "C5 - E5 - A5 - - G5 | - - E5 - G5 - C5 - |"
-              "D5 - F5 - A5 - - F5 | G5 - - - E5 - Bb4 - ",
-        "A2": "F5 - - E5 D5 - A4 - | Bb4 - D5 - F5 - - E5 |"
-              "D5 - - - C5 - A4 - | G4 - - - - - . - ",
-        "B1": "F5 - - - A5 - G5 F5 | E5 - - - C5 - - - |"
-              "D5 - F5 - Bb5 - A5 G5 | E5 - - - - - . - ",
-        "out": "C5 - E5 - A5 - - - | A5 - G5 - F5 - D5 - |"
-               "E5 - - - - - - - | . - - - - - - - ",
+        "A1": "A5 - - - - - - - | F5 - - - G5 - A5 - |"
+              "C6 - - - A5 - - - | G5 - - - - - . - ",
+        "A2": "D5 - - - F5 - - - | A5 - - - - - G5 F5 |"
+              "E5 - - - C5 - - - | E5 - - - - - . - ",
+        "B1": "Bb5 - - - A5 - - - | F5 - - - D5 - - - |"
+              "F5 - - - G5 - A5 - | C#5 - - - E5 - . - ",
     }
     chords = {
-        "A1": ["Fmaj7", "Am7", "Bbmaj7", "C7"],
-        "A2": ["Dm7", "Gm7", "Bbmaj7", "C7"],
-        "B1": ["Bbmaj7", "Am7", "Gm7", "C7"],
-        "out": ["Fmaj7", "Bbmaj7", "Fmaj7", "Fmaj7"],
+        "A": ["Dm7", "Bbmaj7", "Fmaj7", "C"],
+        "B": ["Gm7", "Dm7", "Bbmaj7", "A7"],
     }
+    sparkle = [(2, 0), (7, 2), (11, 3)]  # rows of the bar, chord tone
 
-    def section(key, mel=None, drums=None, hat_bars=None, comp=(0, 6), bassfig=walk):
+    def section(key, mel=None, frogs=(), drops=True, piano=True):
         pat = B.pattern()
         ch = chords[key]
         if mel:
-            B.line(pat, LEAD, melodies[mel], flute, vib=(3, 4), vib_after=4)
-            B.line(pat, ECHO, melodies[mel], flute, vol=14, delay=4, transpose=-12)
-        B.held(pat, [EP1, EP2, EP3], ch, epiano, 57, [1, 2, 3], rows=comp)
-        if bassfig:
-            B.bass(pat, BASS, ch, bass, 41, bassfig, next_chord="Fmaj7")
-        if drums:
-            B.drums(pat, DRUM, drums, kit)
-        if hat_bars:
-            B.drums(pat, HATS, hat_bars, kit)
+            B.line(pat, LEAD, melodies[mel], flute, vib=(3, 3), vib_after=4)
+            B.line(pat, ECHO, melodies[mel], flute, vol=12, delay=6, transpose=-12)
+        B.held(pat, [PAD1, PAD2], ch, pad, 50, [1, 2])
+        B.bass(pat, BASS, ch, bass, 38, [(0, "R"), (12, "F")])
+        if piano:
+            B.held(pat, [PIANO], ch, epiano, 62, [0], rows=(8,), vol=30)
+        if drops:
+            for b, name in enumerate(ch):
+                tones = chord_notes(name, 74, 4)
+                for row, d in sparkle:
+                    c = pat.cell(b * 16 + row, DROP)
+                    c.note, c.inst = tones[d], drop
+        for row, vol in frogs:
+            c = pat.cell(row, FROG)
+            c.note, c.inst, c.vol = 60 + (row // 16) % 2, frog, vol
+        c = pat.cell(0, FROG) if not frogs else pat.cell(32, FROG)
+        if c.note is None:
+            c.note, c.inst = 60, wind
         return len(s.patterns) - 1
 
     p = {}
-    p["in"] = section("A1", None, None, None, bassfig=[(0, "R"), (8, "F")])
-    # A dial-up greeting over the first two bars.
-    intro = s.patterns[p["in"]]
-    for row, n in [(0, 79), (2, 79), (4, 76), (6, 81), (8, 72), (9, 84),
-                   (12, 74), (13, 86), (16, 77), (18, 82), (24, 70)]:
-        c = intro.cell(row, DRUM)
-        c.note, c.inst, c.vol = n, beep, 24
-    for row in (1, 3, 5, 7, 10, 14, 17, 20, 26):
-        intro.cell(row, DRUM).note = "off"
-    B.drums(intro, HATS, ["................", "................",
-                          "....i.......i...", "i.i.i.i.i.i.i.ii"], kit)
-    p["A1"] = section("A1", "A1", [groove] * 4, [hats] * 4)
-    p["A2"] = section("A2", "A2", [groove, groove, groove, "k...b..Kk.b.b.bB"],
-                      [hats] * 4)
-    p["B1"] = section("B1", "B1", [groove] * 4, [hats] * 4, comp=(0, 6, 10))
-    p["out"] = section("out", "out", [groove, groove, "k...............",
-                                      "................"],
-                       [hats, hats, "................", "................"],
-                       comp=(0,), bassfig=[(0, "R"), (8, "F")])
-    s.order = [p[k] for k in ("in", "A1", "A2", "B1", "A1", "A2", "B1",
-                              "A2", "out")]
+    p["in"] = section("A", None, frogs=[(20, 26), (52, 18)], drops=False, piano=False)
+    p["A1"] = section("A", "A1", frogs=[(52, 22)])
+    p["A2"] = section("A", "A2", frogs=[(12, 16), (60, 24)])
+    p["B1"] = section("B", "B1")
+    p["calm"] = section("B", None, frogs=[(4, 28), (20, 20), (52, 26)], piano=False)
+    p["out"] = section("A", "A1", frogs=[(56, 20)], drops=False)
+    B.off(s.patterns[p["out"]], [PAD1, PAD2, BASS], 63)
+    s.order = [p[k] for k in ("in", "A1", "A2", "B1", "calm", "A1", "A2", "out")]
     return s
 
 
 TUNES = [
     ("KT#11_01.MOD", nyitany),
-    ("KT#11_02.MOD", esti_villamos),
-    ("KT#11_03.S3M", pixelpuszta),
-    ("KT#11_04.S3M", hajnali_modem),
+    ("KT#11_02.MOD", villamos_hajnalban),
+    ("KT#11_03.S3M", tiszai_kod),
+    ("KT#11_04.S3M", ejfeli_forditas),
 ]
