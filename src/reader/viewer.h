@@ -44,6 +44,9 @@ extern int32_t articlePosition;
 extern int32_t windowIndex;
 extern int32_t bodyStart;
 extern bool backFlag;
+// The line at which the drawing of the page shown stopped: 18 for a full
+// page, less on a short last page (the commands count back from it).
+extern uint8_t pageEndLine;
 
 // Returns the next Target; page and link are in-out.
 std::string viewArticle(std::string_view name, uint16_t& page, uint16_t& link);
@@ -52,5 +55,16 @@ void drawHeader(std::string_view text, bool draw);
 void drawPageIndicator();
 void drawLink(int link, bool selected);
 bool searchHitAt(int32_t index);
+
+// Moving through the open article. currentByte is 0 outside positions
+// 1..size, so no reader interprets a byte beyond the article.
+int32_t articleSize();
+std::string openArticleName();
+uint8_t currentByte();
+void stepForward();
+void stepBack();
+// The position at the body start, with the window refilled there.
+void moveToBodyStart();
+void drawPage();
 
 } // namespace kt
