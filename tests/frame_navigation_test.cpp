@@ -1,7 +1,7 @@
 // The navigation loop's branches and the back-history it pops. The loop is
 // driven by history entries that name command words, so the pages between
-// are not needed (the viewer, the options screen and the exit box answer as
-// their stand-ins do: no search, exit confirmed).
+// are not needed (the options screen answers no search; the exit box is
+// confirmed with the key I).
 #include <gtest/gtest.h>
 
 #include "archive/archive.h"
@@ -25,6 +25,7 @@ TEST_F(NavigationLoop, ModuleTargetWithSoundOffOnlyPops) {
         kt::historyDepth = 0;
         kt::pushHistory("_EXIT", 7, 3);
         kt::Target = module;
+        key("I");
         kt::runNavigationLoop();
         EXPECT_EQ(kt::Target, "_EXIT");
         EXPECT_EQ(kt::targetPage, 7);
@@ -41,6 +42,7 @@ TEST_F(NavigationLoop, PictureTargetReleasesTheButtonsAndPops) {
     for (int b = 1; b <= kt::ButtonCount; ++b) kt::buttonPressed[b] = (b % 2) == 1;
     kt::pushHistory("_EXIT", 2, 5);
     kt::Target = "NINCSILYEN.PCX";  // not in the directory: nothing to show or wait for
+    key("I");
     kt::runNavigationLoop();
     for (int b = 1; b <= kt::ButtonCount; ++b) EXPECT_FALSE(kt::buttonPressed[b]) << b;
     EXPECT_EQ(kt::targetPage, 2);
@@ -55,6 +57,7 @@ TEST_F(NavigationLoop, OtherExtensionIsExtractedThenPops) {
     fixture::openIssue(false);
     kt::pushHistory("_EXIT", 1, 1);
     kt::Target = "ADAT.ZIP";
+    key("I");
     kt::runNavigationLoop();
     EXPECT_EQ(fixture::readHostFile("ADAT.ZIP"), fixture::plainBytes(issue, "ADAT.ZIP"));
     EXPECT_EQ(kt::historyDepth, 0);
@@ -66,6 +69,7 @@ TEST_F(NavigationLoop, OptionsWithoutASearchPopsBackToThePageLeft) {
     kt::pushHistory("_EXIT", 9, 4);
     kt::pushHistory("_OPTIONS", 3, 2);
     kt::Target = "ZENE.MOD";
+    key("I");
     kt::runNavigationLoop();
     // The module popped "_OPTIONS"; the options screen answered no search,
     // so the loop popped again and the exit ended it.
