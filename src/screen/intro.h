@@ -4,6 +4,16 @@
 
 namespace kt {
 
+struct Particle {
+    uint8_t rightChance = 0;   // out of 255, a step right in a frame
+    uint8_t downChance = 0;    // out of 255, a line down in a frame
+    int32_t screenAddress = 0; // y * 640 + x; on the screen below 307200
+};
+
+constexpr int ParticleCount = 300;
+// 1..300, kept between calls so the second picture continues the first's.
+extern Particle particleTable[ParticleCount + 1];
+
 void runIntroEffect(uint8_t colour, bool freshParticles, uint16_t seconds);
 
 } // namespace kt
