@@ -200,6 +200,14 @@ bool takeEvents() {
             mouseAt(e.motion.x, e.motion.y);
             delivered = true;
             break;
+        case SDL_MOUSEWHEEL: {
+            // The wheel pages as a reader expects: up PgUp, down PgDn.
+            int steps = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+            if (steps == 0) break;
+            pc::pushKey(pc::BiosKey{0, uint8_t(steps > 0 ? 0x49 : 0x51)});
+            delivered = true;
+            break;
+        }
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             uint16_t bit = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2 : 0;
