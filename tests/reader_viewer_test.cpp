@@ -120,9 +120,9 @@ TEST_P(ReaderLongArticle, PagesForwardAndBackAcrossWindows) {
         EXPECT_EQ(view("CIKK.TXT", from), 70);
         ASSERT_EQ(kt::currentPage, expected);
         const int first = 18 * (expected - 1) + 1;
-        EXPECT_EQ(lineText(1).substr(0, 5 + std::to_string(first).size()), "sor " + std::to_string(first) + " ");
+        EXPECT_EQ(lineText(1).substr(0, 5 + std::to_string(first).size()), "sor " + std::to_string(first) + ".");
         EXPECT_EQ(lineText(18).substr(0, 5 + std::to_string(first + 17).size()),
-                  "sor " + std::to_string(first + 17) + " ");
+                  "sor " + std::to_string(first + 17) + ".");
     }
 }
 

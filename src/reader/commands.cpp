@@ -254,10 +254,6 @@ void pageNumberPrompt(std::string& result, uint16_t& page, uint16_t& link) {
 
 } // namespace
 
-// Stands in for the combined input until its module is in the tree; the
-// module's own definition replaces it.
-[[gnu::weak]] KeyEvent waitInput() { return readKeyboard(); }
-
 void openHelp(std::string& result, uint16_t& page, uint16_t& link) {
     drawButton(7, true);
     pushOpenPage();
