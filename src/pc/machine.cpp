@@ -1,6 +1,9 @@
 #include "pc/machine.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
 
 #include "host/host.h"
 #include "pc/console.h"
@@ -93,7 +96,12 @@ void resetMachineForTest() {
     host::Config config;
     config.kind = host::Kind::Headless;
     config.virtualClock = true;
-    config.driveC = ".";
+    // C:\ of a test machine is a folder of its own, never the user's.
+    const char* drive = std::getenv("KT11_DRIVE_C");
+    config.driveC = drive && *drive ? drive
+                                    : (std::filesystem::temp_directory_path() /
+                                       ("kt11-test-C-" + std::to_string(getpid())))
+                                          .string();
     config.audio = "none";
     config.signals = false;
     applyConfig(config);
