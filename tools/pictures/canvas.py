@@ -319,3 +319,64 @@ def writePng(path, img, pal):
     data += _chunk(b"IEND", b"")
     with open(path, "wb") as f:
         f.write(data)
+
+
+# --- Texture: hashed noise, so a pixel's grain depends only on where it is -------
+
+def hashUnit(x, y, seed=0):
+    """A repeatable pseudo-random value in 0..1 for a pixel position."""
+    h = (x * 374761393 + y * 668265263 + seed * 2147483647) & 0xFFFFFFFF
+    h = ((h ^ (h >> 13)) * 1274126177) & 0xFFFFFFFF
+    return ((h ^ (h >> 16)) & 0xFFFFFF) / 16777216.0
+
+
+def grainAt(x, y, seed=0):
+    """Film grain: triangular noise in -1..1, denser near 0."""
+    return hashUnit(x, y, seed) + hashUnit(x, y, seed + 7919) - 1.0
+
+
+def smoothNoise(x, y, scale, seed=0, octaves=4):
+    """Value noise in about 0..1: clouds, marble veins, wood."""
+    total, amp, norm = 0.0, 1.0, 0.0
+    for o in range(octaves):
+        fx, fy = x / scale, y / scale
+        ix, iy = math.floor(fx), math.floor(fy)
+        tx, ty = fx - ix, fy - iy
+        tx, ty = tx * tx * (3 - 2 * tx), ty * ty * (3 - 2 * ty)
+        s = seed + o * 101
+        a = hashUnit(ix, iy, s) + (hashUnit(ix + 1, iy, s) - hashUnit(ix, iy, s)) * tx
+        b = hashUnit(ix, iy + 1, s) + (hashUnit(ix + 1, iy + 1, s) - hashUnit(ix, iy + 1, s)) * tx
+        total += amp * (a + (b - a) * ty)
+        norm += amp
+        amp *= 0.5
+        scale /= 2.0
+    return total / norm
+
+
+def grainRamp(start, count, amount=0.9, seed=0):
+    """Like ramp(), but dithered by film grain instead of a regular pattern."""
+    def at(t, x, y):
+        v = max(0.0, min(1.0, t)) * (count - 1) + 0.5 + amount * grainAt(x, y, seed)
+        return start + max(0, min(count - 1, int(math.floor(v))))
+    return at
+
+
+def grain(img, ramps, amount=0.8, seed=0, x0=0, y0=0, x1=None, y1=None):
+    """Adds grain to every pixel of the given (start, count) ramps in a box:
+    each moves up or down its own ramp by a level now and then, so flat
+    fills and patterns read as scanned paint instead of flat colour."""
+    x1 = img["w"] - 1 if x1 is None else x1
+    y1 = img["h"] - 1 if y1 is None else y1
+    owner = {}
+    for start, count in ramps:
+        for v in range(start, start + count):
+            owner[v] = (start, count)
+    w, px = img["w"], img["px"]
+    for y in range(y0, y1 + 1):
+        for x in range(x0, x1 + 1):
+            v = px[y * w + x]
+            r = owner.get(v)
+            if r is None:
+                continue
+            n = int(round(amount * grainAt(x, y, seed) * 1.6))
+            px[y * w + x] = max(r[0], min(r[0] + r[1] - 1, v + n))

@@ -5,6 +5,19 @@ import random
 
 from canvas import *  # noqa: F403
 
+# Gradients here are dithered by grain, not by a regular pattern: it reads
+# like rendered or scanned art and keeps the pictures from looking flat.
+_patternRamp = ramp
+
+
+def ramp(start, count):
+    return grainRamp(start, count, 0.85, start)
+
+
+def finish(img, ramps, amount=0.8, seed=0):
+    """The last pass of a scene: grain over its flat fills too."""
+    grain(img, ramps, amount, seed)
+
 
 def at(start, count, t):
     return start + int(round(max(0.0, min(1.0, t)) * (count - 1)))
@@ -28,7 +41,7 @@ def ridge(width, base, rough, seed, steps=7):
 # --- The editorial room ----------------------------------------------------------------
 
 def studio():
-    WALL, WOOD, SCR, CASE, NIGHT, LAMP, RED, GREEN = 1, 41, 73, 105, 137, 169, 201, 225
+    WALL, WOOD, SCR, CASE, NIGHT, LAMP, RED, GREEN = 216, 1, 33, 65, 97, 129, 192, 161
     pal = newPalette()
     setRamp(pal, WALL, 40, [(14, 8, 18), (58, 34, 48), (150, 96, 70), (236, 186, 120)])
     setRamp(pal, WOOD, 32, [(20, 10, 4), (86, 46, 18), (170, 110, 56), (230, 180, 110)])
@@ -38,7 +51,6 @@ def studio():
     setRamp(pal, LAMP, 32, [(60, 40, 6), (200, 150, 30), (255, 230, 120), (255, 255, 240)])
     setRamp(pal, RED, 24, [(40, 4, 4), (170, 34, 30), (255, 150, 110)])
     setRamp(pal, GREEN, 29, [(4, 20, 6), (34, 110, 40), (160, 230, 120)])
-    pal[255] = (255, 255, 255)
     wall, wood, scr, case = ramp(WALL, 40), ramp(WOOD, 32), ramp(SCR, 32), ramp(CASE, 32)
     night, lamp, red, green = ramp(NIGHT, 32), ramp(LAMP, 32), ramp(RED, 24), ramp(GREEN, 29)
     img = newImage(640, 480)
@@ -48,7 +60,12 @@ def studio():
     def wallAt(x, y):
         d = math.hypot(x - lx, (y - ly) * 1.2)
         s = math.hypot(x - 330, y - 230)
-        return wall(0.12 + 0.55 * math.exp(-d / 190) + 0.18 * math.exp(-s / 150), x, y)
+        light = 0.12 + 0.55 * math.exp(-d / 190) + 0.18 * math.exp(-s / 150)
+        # Striped wallpaper, a little stained, its pattern fading into the dark.
+        stripe = 0.035 if (x % 24) < 12 else 0.0
+        motif = 0.03 * math.sin(x * 0.52) * math.sin(y * 0.26) if (x % 24) >= 12 else 0.0
+        stain = 0.12 * (smoothNoise(x, y, 90, 41) - 0.5)
+        return wall(light * (1.0 + stain) + (stripe + motif) * (0.4 + light), x, y)
     fillRect(img, 0, 0, 639, 339, wallAt)
 
     # Window with the city at night.
@@ -96,8 +113,17 @@ def studio():
         x += bw + 1
 
     # Desk.
-    fillRect(img, 0, 330, 639, 352, vgrad(wood, 330, 352, 0.85, 0.6))
-    fillRect(img, 0, 353, 639, 479, vgrad(wood, 353, 479, 0.35, 0.08))
+    def woodAt(t0, t1, y0, y1):
+        # Grain lines that wander along the plank, knots here and there.
+        def f(x, y):
+            t = t0 + (t1 - t0) * (y - y0) / max(1, y1 - y0)
+            wobble = 9.0 * smoothNoise(x, y * 6, 160, 17, 3)
+            lines = math.sin((y + wobble) * 1.7 + 0.8 * math.sin(x * 0.013))
+            glow = 0.25 * math.exp(-math.hypot(x - lx, (y - 340) * 3) / 160)
+            return wood(t + 0.07 * lines + 0.05 * (smoothNoise(x, y, 30, 23, 2) - 0.5) + glow, x, y)
+        return f
+    fillRect(img, 0, 330, 639, 352, woodAt(0.85, 0.6, 330, 352))
+    fillRect(img, 0, 353, 639, 479, woodAt(0.35, 0.08, 353, 479))
     fillRect(img, 0, 352, 639, 353, at(WOOD, 32, 0.1))
     for dx0 in (40, 470):
         frame(img, dx0, 372, dx0 + 130, 430, at(WOOD, 32, 0.45), at(WOOD, 32, 0.02))
@@ -163,6 +189,11 @@ def studio():
         line(img, 45, 300, x1, y1, at(GREEN, 29, rnd.uniform(0.3, 0.8)), 3)
         fillEllipse(img, x1, y1, 6, 3, at(GREEN, 29, rnd.uniform(0.5, 0.9)))
 
+    finish(img, [(WALL, 40), (WOOD, 32), (CASE, 32), (NIGHT, 32), (RED, 24), (GREEN, 29), (SCR, 32)], 0.8, 5)
+    # Letters stay crisp over the grain.
+    drawTextCentred(img, (px0 + px1) / 2, py0 + 28, "KORVENTA", at(LAMP, 32, 0.8), shadow=at(LAMP, 32, 0.0))
+    drawTextCentred(img, (sx0 + sx1) / 2, sy0 + 13, "KORVENTA 11", at(LAMP, 32, 0.9))
+    drawText(img, mx0 + 20, my1 - 24, "VL-386", at(CASE, 32, 0.3))
     drawText(img, 24, 452, "A szerkesztőség, éjfél után", at(LAMP, 32, 0.95), shadow=at(WOOD, 32, 0.0))
     return img, pal
 
@@ -170,7 +201,7 @@ def studio():
 # --- A city at night (320 x 200) ----------------------------------------------------------
 
 def city():
-    SKY, BLD, WIN, WATER, MOON = 1, 65, 97, 129, 161
+    SKY, BLD, WIN, WATER, MOON = 192, 1, 33, 65, 97
     pal = newPalette()
     setRamp(pal, SKY, 64, [(4, 4, 20), (24, 16, 60), (90, 40, 100), (220, 110, 80), (255, 190, 110)])
     setRamp(pal, BLD, 32, [(2, 2, 8), (20, 20, 40), (60, 56, 90)])
@@ -180,7 +211,9 @@ def city():
     sky, bld, win, water = ramp(SKY, 64), ramp(BLD, 32), ramp(WIN, 32), ramp(WATER, 32)
     img = newImage(320, 200)
     horizon = 150
-    fillRect(img, 0, 0, 319, horizon, vgrad(sky, 0, horizon, 0.0, 0.95))
+    # Haze over the city, thin clouds catching its glow.
+    fillRect(img, 0, 0, 319, horizon, lambda x, y: sky(
+        0.95 * y / horizon + 0.22 * (smoothNoise(x * 0.5, y * 1.8, 40, 61, 4) - 0.45) * (0.3 + y / horizon), x, y))
     rnd = random.Random(7)
     for _ in range(70):
         x, y = rnd.randrange(320), rnd.randrange(70)
@@ -224,6 +257,7 @@ def city():
                 c = at(WATER, 32, 0.05)
             img["px"][y * 320 + x] = c if (y + x // 7) % 3 else at(WATER, 32, 0.08)
     fillRect(img, 0, horizon, 319, horizon + 1, at(BLD, 32, 0.0))
+    finish(img, [(SKY, 64), (BLD, 32), (WATER, 32)], 0.8, 13)
     drawText(img, 6, 183, "Éjszaka a városban", at(WIN, 32, 0.9), shadow=at(BLD, 32, 0.0))
     return img, pal
 
@@ -231,7 +265,7 @@ def city():
 # --- A landscape at dawn (400 x 300) ---------------------------------------------------------
 
 def landscape():
-    SKY, SUN, FAR, MID, NEAR, MEAD, WATER, TREE = 1, 65, 81, 105, 129, 153, 193, 225
+    SKY, SUN, FAR, MID, NEAR, MEAD, WATER, TREE = 192, 1, 17, 41, 65, 89, 129, 161
     pal = newPalette()
     setRamp(pal, SKY, 64, [(40, 70, 150), (120, 150, 210), (250, 200, 160), (255, 235, 170)])
     setRamp(pal, SUN, 16, [(255, 220, 140), (255, 255, 230)])
@@ -244,8 +278,14 @@ def landscape():
     sky, water, mead = ramp(SKY, 64), ramp(WATER, 32), ramp(MEAD, 40)
     img = newImage(400, 300)
     sunX, sunY = 270, 112
-    fillRect(img, 0, 0, 399, 200, lambda x, y: sky(
-        min(1.0, y / 190 * 0.8 + 0.3 * math.exp(-math.hypot(x - sunX, y - sunY) / 60)), x, y))
+    def skyAt(x, y):
+        base = y / 190 * 0.8 + 0.3 * math.exp(-math.hypot(x - sunX, y - sunY) / 60)
+        # Long thin clouds, lit from below on the sun's side.
+        c = smoothNoise(x * 0.35, y * 2.4, 60, 31, 4)
+        cloud = max(0.0, c - 0.5) * 2.0
+        lit = 0.35 + 0.65 * math.exp(-abs(x - sunX) / 140)
+        return sky(min(1.0, base + cloud * (0.42 * lit - 0.1 * (1 - y / 200))), x, y)
+    fillRect(img, 0, 0, 399, 200, skyAt)
     fillEllipse(img, sunX, sunY, 18, 18, lambda x, y: ramp(SUN, 16)(1 - math.hypot(x - sunX, y - sunY) / 18, x, y))
     # Three ranges, far to near, each a little darker and bluer at its foot.
     for base, top, rough, seed in ((FAR, 132, 28, 1), (MID, 154, 24, 2), (NEAR, 176, 20, 3)):
@@ -257,8 +297,9 @@ def landscape():
                 light = 0.9 - (y - y0) / 70.0 + 0.2 * math.exp(-abs(x - sunX) / 80)
                 img["px"][y * 400 + x] = r(light, x, y)
     # Lake from 200 to 240, mirroring the sky and the sun.
-    for y in range(200, 245):
-        src = 400 - y
+    # Down to the bottom edge, so that no gap opens where the meadow dips.
+    for y in range(200, 300):
+        src = max(0, 400 - y)
         for x in range(400):
             v = get(img, x, max(0, src))
             bright = 0.0
@@ -276,7 +317,9 @@ def landscape():
     for x in range(400):
         y0 = int(hills[x])
         for y in range(y0, 300):
-            img["px"][y * 400 + x] = mead(0.85 - (y - y0) / 80 + 0.06 * math.sin(x * 0.11 + y * 0.05) + 0.05 * math.sin(x * 0.37 - y * 0.3), x, y)
+            blades = 0.16 * (smoothNoise(x * 5, y * 0.45, 50, 51, 3) - 0.5) * min(1.0, (y - y0) / 12)
+            img["px"][y * 400 + x] = mead(0.85 - (y - y0) / 80 + 0.06 * math.sin(x * 0.11 + y * 0.05)
+                                          + 0.05 * math.sin(x * 0.37 - y * 0.3) + blades, x, y)
     # Pines on the left.
     rnd = random.Random(12)
     for i in range(9):
@@ -288,6 +331,7 @@ def landscape():
             y1 = base - hgt + k * hgt // 6
             fillPolygon(img, [(tx, y1), (tx + w, y1 + hgt // 3), (tx - w, y1 + hgt // 3)],
                         hgrad(ramp(TREE, 24), tx - w, tx + w, 0.2, 1.0))
+    finish(img, [(SKY, 64), (FAR, 24), (MID, 24), (NEAR, 24), (MEAD, 40), (WATER, 32), (TREE, 24)], 0.8, 9)
     drawText(img, 248, 282, "Hajnal a hegyekben", at(MEAD, 40, 1.0), shadow=at(TREE, 24, 0.0))
     return img, pal
 
@@ -295,7 +339,7 @@ def landscape():
 # --- The editor-in-chief (200 x 100) ----------------------------------------------------------
 
 def portrait():
-    BG, SKIN, HAIR, SHIRT, GOLDR, GLASS = 1, 41, 73, 97, 129, 161
+    BG, SKIN, HAIR, SHIRT, GOLDR, GLASS = 216, 1, 192, 33, 65, 97
     pal = newPalette()
     setRamp(pal, BG, 40, [(10, 14, 40), (40, 60, 120), (120, 150, 210)])
     setRamp(pal, SKIN, 32, [(70, 36, 24), (200, 130, 96), (255, 214, 180)])
@@ -305,7 +349,9 @@ def portrait():
     setRamp(pal, GLASS, 16, [(10, 10, 14), (200, 220, 240)])
     bg, skin, shirt, hair = ramp(BG, 40), ramp(SKIN, 32), ramp(SHIRT, 32), ramp(HAIR, 24)
     img = newImage(200, 100)
-    fillRect(img, 0, 0, 199, 99, lambda x, y: bg(0.6 - math.hypot(x - 50, y - 40) / 110, x, y))
+    # A mottled studio backdrop, as behind a photographed portrait.
+    fillRect(img, 0, 0, 199, 99, lambda x, y: bg(
+        0.6 - math.hypot(x - 50, y - 40) / 110 + 0.25 * (smoothNoise(x, y, 45, 71, 4) - 0.5), x, y))
     cx, cy = 52, 44
     # Shoulders and shirt with a collar.
     fillEllipse(img, cx, 104, 44, 30, hgrad(shirt, cx - 44, cx + 44, 0.85, 0.25))
@@ -333,6 +379,7 @@ def portrait():
     line(img, cx + 3, cy + 10, cx, cy + 11, at(SKIN, 32, 0.35))
     line(img, cx - 7, cy + 16, cx, cy + 19, at(SHIRT, 32, 0.35))
     line(img, cx, cy + 19, cx + 7, cy + 16, at(SHIRT, 32, 0.35))
+    finish(img, [(BG, 40), (SKIN, 32), (HAIR, 24), (SHIRT, 32)], 0.7, 17)
     # Gold frame around the picture and the caption at the right.
     frame(img, 0, 0, 199, 99, at(GOLDR, 32, 1.0), at(GOLDR, 32, 0.2))
     frame(img, 1, 1, 198, 98, at(GOLDR, 32, 0.6), at(GOLDR, 32, 0.4))
