@@ -147,6 +147,16 @@ TEST_F(ScriptTest, ClicksPressAndReleaseOnceThePressWasSeen) {
     EXPECT_TRUE(is(seen[7], 0, 639, 479)) << "clamped to the limits";
 }
 
+TEST_F(ScriptTest, ACommandNeverTakenInIsGivenUpSoTheRunGoesOn) {
+    // The program reads only keys: the click is never seen.
+    script("click left 10 10\nkey \"x\"\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(pc::readKey(), 'x');
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_GE(pc::clockMicros(), 10000000u);
+    EXPECT_NE(said.find("test:1: the program did not take this in"), std::string::npos) << said;
+}
+
 TEST_F(ScriptTest, WaitsLetVirtualTimePass) {
     script("wait 500\nkey Esc\nwait 1200\n");
     uint64_t before = pc::clockMicros();

@@ -31,6 +31,21 @@ enum class Pending { None, Key, Mouse, ClickRelease, Wait } pending = Pending::N
 uint16_t heldButtons = 0;
 uint16_t clickButton = 0;
 uint64_t waitUntil = 0;
+// A command the program never takes in (a click while it does not look at
+// the mouse) is given up after this much time, so a run cannot hang on it.
+constexpr uint64_t StallMicros = 10000000;
+uint64_t pendingSince = 0;
+std::string pendingOrigin;
+bool stallReported = false;
+
+bool stalled() {
+    if (pc::clockMicros() - pendingSince < StallMicros) return false;
+    if (stallReported) return true;
+    stallReported = true;
+    std::fprintf(stderr, "kt11: %s: the program did not take this in for 10 s; going on\n",
+                 pendingOrigin.c_str());
+    return true;
+}
 
 // Splits a line into words; a double-quoted word may hold blanks, \" and \\.
 // '#' outside quotes starts a comment.
@@ -211,11 +226,11 @@ ScriptStep stepScript(bool idle) {
     bool mouseSeen = pc::mouseStateSeen() || !pc::mouseInstalled();
     switch (pending) {
     case Pending::Key:
-        if (!pc::keyboardIdle()) return ScriptStep::Busy;
+        if (!pc::keyboardIdle() && !stalled()) return ScriptStep::Busy;
         break;
     case Pending::Mouse:
     case Pending::ClickRelease:
-        if (!mouseSeen) return ScriptStep::Busy;
+        if (!mouseSeen && !stalled()) return ScriptStep::Busy;
         break;
     case Pending::Wait:
         if (pc::clockMicros() < waitUntil) return ScriptStep::Busy;
@@ -225,6 +240,8 @@ ScriptStep stepScript(bool idle) {
     }
     if (!idle) return ScriptStep::Busy;
     if (pending == Pending::ClickRelease) {
+        pendingSince = pc::clockMicros();
+        stallReported = false;
         heldButtons &= uint16_t(~clickButton);
         pc::hostMouseButtons(heldButtons);
         pending = Pending::Mouse;
@@ -234,6 +251,9 @@ ScriptStep stepScript(bool idle) {
     while (!commands.empty()) {
         Command c = commands.front();
         commands.pop_front();
+        pendingSince = pc::clockMicros();
+        pendingOrigin = c.origin;
+        stallReported = false;
         switch (c.kind) {
         case Command::Key:
             pc::pushKey(c.key);
