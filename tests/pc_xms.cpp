@@ -22,7 +22,7 @@ protected:
         ASSERT_EQ(a.status, 1);
         handle_ = a.handle;
     }
-    // Fills the move record as the XMS specification lays it out.
+    // Fills the 16-byte move record in the XMS standard layout.
     uint16_t move(uint32_t length, uint16_t sourceHandle, uint32_t sourceOffset, uint16_t destHandle,
                   uint32_t destOffset) {
         uint8_t* r = pc::hostPointer(record_, 16);

@@ -1,4 +1,4 @@
-// An XMS driver (eXtended Memory Specification 2.0+), typed.
+// An XMS 2.0+ driver (extended memory above 1 MB), typed.
 #pragma once
 #include <cstdint>
 #include "pc/memory.h"
