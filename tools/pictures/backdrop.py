@@ -1,6 +1,8 @@
 """The menu backdrop and everything drawn on it without a palette of its own:
 the sixteen button pictures, the exit question, the options panel and its
 knob. All of them use entries 0..99 of one palette; 0 is the text black."""
+import math
+
 from canvas import *  # noqa: F403
 
 # Entries of the shared palette.
@@ -10,11 +12,11 @@ STEEL0, STEEL_N = 56, 24
 RED0, RED_N = 80, 10
 TEAL0, TEAL_N = 90, 10
 
-blue = ramp(BLUE0, BLUE_N)
-gold = ramp(GOLD0, GOLD_N)
-steel = ramp(STEEL0, STEEL_N)
-red = ramp(RED0, RED_N)
-teal = ramp(TEAL0, TEAL_N)
+blue = grainRamp(BLUE0, BLUE_N, 0.8, 1)
+gold = grainRamp(GOLD0, GOLD_N, 0.8, 2)
+steel = grainRamp(STEEL0, STEEL_N, 0.8, 3)
+red = grainRamp(RED0, RED_N, 0.8, 4)
+teal = grainRamp(TEAL0, TEAL_N, 0.8, 5)
 
 
 def idx(start, count, t):
@@ -65,11 +67,14 @@ def inset(img, x0, y0, x1, y1):
 
 def background():
     img = newImage(640, 480)
-    # Deep blue, lighter towards the middle, with faint diagonal pinstripes.
+    # Deep blue marbled silk, lighter towards the middle, with faint diagonal
+    # pinstripes; only the frame around the black areas shows it.
     def bg(x, y):
         t = 0.10 + 0.16 * (1 - abs(y - 240) / 240.0)
+        vein = smoothNoise(x + 30 * math.sin(y / 17.0), y * 1.6, 120, 29, 5)
+        t += 0.13 * (vein - 0.5) + 0.05 * max(0.0, 1 - abs(vein - 0.62) * 14)
         if (x + y) % 6 == 0:
-            t += 0.035
+            t += 0.03
         return blue(t, x, y)
     fillRect(img, 0, 0, 639, 479, bg)
 
@@ -110,7 +115,9 @@ def background():
     fillRect(img, 0, 412, 639, 412, S(0.55))
 
     # Button bar.
-    fillRect(img, 0, 413, 639, 479, vgrad(steel, 413, 479, 0.32, 0.12))
+    # Brushed steel: long streaks along the bar.
+    fillRect(img, 0, 413, 639, 479, lambda x, y: steel(
+        0.32 - 0.2 * (y - 413) / 66 + 0.1 * (smoothNoise(x * 0.08, y * 2.0, 12, 37, 3) - 0.5), x, y))
     fillRect(img, 0, 415, 639, 415, G(0.7))
     fillRect(img, 0, 416, 639, 416, G(0.3))
     fillRect(img, 0, 477, 639, 477, G(0.3))

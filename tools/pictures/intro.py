@@ -9,14 +9,14 @@ from canvas import *  # noqa: F403
 
 PARTICLE = 254
 GOLD0, GOLD_N = 1, 64
-BLUE0, BLUE_N = 65, 64
-GREY0, GREY_N = 129, 48
-RED0, RED_N = 177, 40
+GREY0, GREY_N = 110, 48
+RED0, RED_N = 158, 32
+BLUE0, BLUE_N = 190, 64  # 190..253: stops just below the particles' entry
 
-gold = ramp(GOLD0, GOLD_N)
-blue = ramp(BLUE0, BLUE_N)
-grey = ramp(GREY0, GREY_N)
-red = ramp(RED0, RED_N)
+gold = grainRamp(GOLD0, GOLD_N, 0.8, 1)
+blue = grainRamp(BLUE0, BLUE_N, 0.8, 2)
+grey = grainRamp(GREY0, GREY_N, 0.8, 3)
+red = grainRamp(RED0, RED_N, 0.8, 4)
 
 
 def at(start, count, t):
@@ -57,6 +57,18 @@ def stars(img, seed, count, yMax):
                 put(img, x + dx, y + dy, at(BLUE0, BLUE_N, 0.3))
 
 
+def milkyWay(img):
+    """A faint band of dust across the sky, thin enough that most of it stays black."""
+    ax, ay, bx, by = 0, 330, 640, 40
+    length = math.hypot(bx - ax, by - ay)
+    for y in range(0, 380):
+        for x in range(640):
+            d = abs((bx - ax) * (ay - y) - (ax - x) * (by - ay)) / length
+            band = math.exp(-(d / 75.0) ** 2) * (0.25 + 0.75 * smoothNoise(x, y, 90, 97, 4))
+            if hashUnit(x, y, 5) < band * 0.7:
+                put(img, x, y, blue(0.06 + 0.28 * band, x, y))
+
+
 def logo():
     """The mark of Vándorló Lemezek, our publisher: VL in a ring."""
     img = newImage(640, 480)
@@ -64,8 +76,12 @@ def logo():
     # Ring with a blue inner disc; the black around it is the particles' field.
     fillRing(img, cx, cy, 146, 158, lambda x, y: gold(0.98 - (y - cy + 158) / 316 * 0.75, x, y))
     fillRing(img, cx, cy, 140, 146, at(BLUE0, BLUE_N, 0.06))
-    fillEllipse(img, cx, cy, 140, 140,
-                lambda x, y: blue(0.50 - math.hypot(x - cx + 40, y - cy + 50) / 240 * 0.46, x, y))
+    # The disc: deep blue lit from the upper left, with slow clouds in it.
+    def disc(x, y):
+        light = 0.50 - math.hypot(x - cx + 40, y - cy + 50) / 240 * 0.46
+        swirl = smoothNoise(x + 14 * math.sin(y / 23.0), y + 14 * math.sin(x / 29.0), 70, 83, 5)
+        return blue(light * (0.75 + 0.6 * swirl) + 0.05 * (swirl - 0.5), x, y)
+    fillEllipse(img, cx, cy, 140, 140, disc)
     bigText(img, "VL", cx + 4, cy - 84, 4, gold, at(GOLD0, GOLD_N, 1.0), at(GOLD0, GOLD_N, 0.1), spacing=0,
             glow=at(BLUE0, BLUE_N, 0.02))
     bigText(img, "VÁNDORLÓ LEMEZEK", cx, 382, 1, grey, at(GREY0, GREY_N, 1.0), at(GREY0, GREY_N, 0.2))
@@ -75,6 +91,7 @@ def logo():
 
 def title():
     img = newImage(640, 480)
+    milkyWay(img)
     stars(img, 11, 260, 380)
     # A blue horizon glow, thinning upwards, at the bottom.
     for y in range(392, 480):
