@@ -248,6 +248,9 @@ void drawPage() {
     drawButton(1, currentPage == 1);
     drawButton(2, currentPage == pageCount);
     drawButton(3, historyDepth == 0);
+    // drawButton shows the pointer again; drawn over, its saved background
+    // would put pieces of the old page back when it next moves.
+    hidePointer();
     int column = 0;
     int line = 1;
     linkCount = 0;

@@ -1,0 +1,296 @@
+// The reader end to end: build/kt11 headless on the virtual clock, driven by
+// a script from the intro through links (keys and clicks), paging, history,
+// a bookmark, the page-number prompt and the exit box to a normal end. The
+// screenshots are decoded with libpng and read back through the font.
+#include <gtest/gtest.h>
+
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "screen/font.h"
+#include "screen/pointer.h"
+#include "screen/vesa.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Rgb {
+    uint8_t r = 0, g = 0, b = 0;
+    bool operator==(const Rgb&) const = default;
+};
+
+struct Shot {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    Rgb at(int x, int y) const {
+        const size_t i = (size_t(y) * size_t(width) + size_t(x)) * 3;
+        return {rgb[i], rgb[i + 1], rgb[i + 2]};
+    }
+};
+
+bool readShot(const fs::path& path, Shot* shot) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGB;
+    shot->width = int(image.width);
+    shot->height = int(image.height);
+    shot->rgb.assign(PNG_IMAGE_SIZE(image), 0);
+    const bool ok = png_image_finish_read(&image, nullptr, shot->rgb.data(), 0, nullptr) != 0;
+    png_image_free(&image);
+    return ok;
+}
+
+// A palette entry as the host shows it: 8-bit components through the 6-bit DAC.
+Rgb shown(const kt::RgbColour& c) {
+    auto scale = [](uint8_t v) {
+        const uint8_t six = v >> 2;
+        return uint8_t((six << 2) | (six >> 4));
+    };
+    return {scale(c.red), scale(c.green), scale(c.blue)};
+}
+Rgb uiColour(int index) { return shown(kt::UiColourTable[index - 100]); }
+
+struct ShotCell {
+    uint8_t character = '?';
+    Rgb foreground, background;
+};
+
+// The glyph drawn at (x, y) as the font draws it (rows y-1.., columns x-1..).
+ShotCell readCell(const Shot& s, int x, int y) {
+    ShotCell cell;
+    const Rgb first = s.at(x - 1, y - 1);
+    Rgb other = first;
+    uint8_t mask[16] = {};
+    for (int r = 0; r < 16; ++r)
+        for (int c = 0; c < 8; ++c) {
+            const Rgb p = s.at(x - 1 + c, y - 1 + r);
+            if (!(p == first)) {
+                other = p;
+                mask[r] |= uint8_t(0x80 >> c);
+            }
+        }
+    for (int pass = 0; pass < 2; ++pass)
+        for (int g = 0x20; g < 0x120; ++g) {
+            const int glyph = g & 0xFF;
+            bool same = true, inverse = true;
+            for (int r = 0; r < 16; ++r) {
+                same = same && kt::FontGlyphs[glyph][r] == mask[r];
+                inverse = inverse && kt::FontGlyphs[glyph][r] == uint8_t(~mask[r]);
+            }
+            if (pass == 0 && same) return {uint8_t(glyph), other, first};
+            if (pass == 1 && inverse) return {uint8_t(glyph), first, other};
+        }
+    return cell;
+}
+
+std::string readText(const Shot& s, int x, int y, int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += char(readCell(s, x + 8 * i, y).character);
+    return text;
+}
+
+std::string trimmed(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    size_t i = 0;
+    while (i < s.size() && s[i] == ' ') ++i;
+    return s.substr(i);
+}
+
+std::string header(const Shot& s) { return trimmed(readText(s, 30, 71, 60)); }
+std::string indicator(const Shot& s) { return readText(s, 545, 71, 7); }
+int cellX(int column) { return 12 + 8 * column; }
+int cellY(int line) { return 100 + 16 * line; }
+
+std::string fileText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class ReaderEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        binary = fs::path(KT11_BINARY_DIR) / "kt11";
+        issue = fs::path(KT11_BINARY_DIR) / "issue";
+        if (!fs::exists(binary) || !fs::exists(issue / "KT#11.DAT"))
+            GTEST_SKIP() << "build/kt11 and build/issue are not built";
+        std::string pattern = (fs::temp_directory_path() / "kt11-reader-e2e-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        work = pattern;
+        fs::create_directories(work / "run");
+        fs::create_directories(work / "c");
+        for (const auto& entry : fs::directory_iterator(issue))
+            fs::copy_file(entry.path(), work / "run" / entry.path().filename());
+    }
+    void TearDown() override {
+        if (!work.empty() && !std::getenv("KT11_KEEP_E2E")) fs::remove_all(work);
+    }
+
+    int run(const std::string& script) {
+        std::ofstream(work / "test.script") << script;
+        const std::string command = "cd '" + (work / "run").string() +
+                                    "' && env KT11_HOST=headless KT11_CLOCK=virtual KT11_AUDIO=none KT11_DRIVE_C='" +
+                                    (work / "c").string() + "' KT11_SCRIPT='" + (work / "test.script").string() +
+                                    "' '" + binary.string() + "' NOSOUND > '" + (work / "out.txt").string() +
+                                    "' 2> '" + (work / "err.txt").string() + "'";
+        const int raw = std::system(command.c_str());
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+
+    Shot shot(const std::string& name) {
+        Shot s;
+        EXPECT_TRUE(readShot(work / name, &s)) << name;
+        if (s.width != 640 || s.height != 480) {
+            ADD_FAILURE() << name << " is " << s.width << "x" << s.height;
+            s.width = 640;
+            s.height = 480;
+            s.rgb.assign(640 * 480 * 3, 0);
+        }
+        return s;
+    }
+
+    // Whether the cell shows the selected link's background.
+    bool selectedAt(const Shot& s, int column, int line) {
+        return readCell(s, cellX(column), cellY(line)).background == uiColour(102);
+    }
+
+    fs::path binary, issue, work;
+};
+
+// Each step waits a little so that the shot after it shows its redraw.
+std::string steps(std::initializer_list<std::string> lines) {
+    std::string s;
+    for (const std::string& l : lines) s += l + "\nwait 100\n";
+    return s;
+}
+
+TEST_F(ReaderEndToEnd, FromTheIntroToANormalEnd) {
+    const std::string script = steps({
+        "wait 400", "key Space", "wait 400", "key Space", "wait 400",
+        "shot ../01-menu.png",
+        // Keys: the third link of the menu is "01 Hírek".
+        "key Down", "key Down", "key Enter", "shot ../02-hirek.png",
+        "key PgDn", "shot ../03-hirek-2.png",
+        "key PgUp", "shot ../04-hirek-back.png",
+        // A click on the first link, after the pointer moved onto it (press and
+        // release as two steps: a one-step click is released before the wait sees it).
+        "move 100 170", "shot ../05-hover.png", "press left", "release left", "shot ../06-clicked.png",
+        "key Backspace", "shot ../07-back.png",
+        "key Backspace", "shot ../08-menu-back.png",
+        // A bookmark on page 2 of "01 Hírek", recalled from the menu.
+        "key Enter", "key PgDn", "key Alt-3", "key \"3\"", "shot ../09-same-page.png",
+        "key \"F\"", "key \"3\"", "shot ../10-bookmark.png",
+        // By clicks: "10 Irodalom" in the menu, page 2, the novella.
+        "key \"F\"", "move 380 250", "press left", "release left", "key PgDn", "move 70 314", "press left",
+        "release left",
+        "shot ../11-novella.png",
+        "key \"u\"", "key \"0\"", "key \"0\"", "key \"5\"", "key Enter", "shot ../12-page5.png",
+        "key \"u\"", "key \"9\"", "key \"9\"", "key Enter", "shot ../13-prompt.png", "key Esc",
+        // The exit box declined, then confirmed.
+        "key Esc", "shot ../14-exitbox.png", "key \"n\"", "shot ../15-declined.png",
+        "key Esc", "key \"i\"",
+    });
+    ASSERT_EQ(run(script), 0) << fileText(work / "err.txt");
+
+    const Rgb hit102 = uiColour(102);
+    {
+        const Shot s = shot("01-menu.png");
+        EXPECT_EQ(header(s), "KORVENTA 11 - F\x93men\x81");
+        EXPECT_EQ(indicator(s), "001/001");
+        EXPECT_EQ(readCell(s, 545, 71).foreground, uiColour(106));
+        EXPECT_EQ(readCell(s, 30 + 8 * 20, 71).foreground, uiColour(106));
+        EXPECT_TRUE(selectedAt(s, 7, 5));  // link 1, "Köszöntő"
+        EXPECT_EQ(readCell(s, cellX(7), cellY(5)).foreground, uiColour(101));
+        EXPECT_EQ(hit102, (Rgb{28, 28, 121}));
+    }
+    {
+        const Shot s = shot("02-hirek.png");
+        EXPECT_EQ(header(s), "01 - H\xA1rek");
+        EXPECT_EQ(indicator(s), "001/002");
+        EXPECT_TRUE(selectedAt(s, 5, 4));  // the first link of the page
+    }
+    EXPECT_EQ(indicator(shot("03-hirek-2.png")), "002/002");
+    {
+        // PgUp shows page 1 with its last link selected.
+        const Shot s = shot("04-hirek-back.png");
+        EXPECT_EQ(indicator(s), "001/002");
+        EXPECT_TRUE(selectedAt(s, 5, 18));
+        EXPECT_FALSE(selectedAt(s, 5, 4));
+    }
+    {
+        // Over a link the pointer is the hand, drawn at the mouse position + 1.
+        const Shot s = shot("05-hover.png");
+        int drawn = 0, matching = 0;
+        for (int r = 0; r < 16; ++r)
+            for (int c = 0; c < 16; ++c) {
+                const uint8_t p = kt::PointerShapes[2].pixels[r][c];
+                if (p == 0) continue;
+                ++drawn;
+                if (s.at(101 + c, 171 + r) == uiColour(p)) ++matching;
+            }
+        EXPECT_GT(drawn, 0);
+        EXPECT_EQ(matching, drawn);
+    }
+    EXPECT_EQ(header(shot("06-clicked.png")), "Windows 95: f\x82l \x82v ut\xA0n");
+    {
+        const Shot s = shot("07-back.png");
+        EXPECT_EQ(header(s), "01 - H\xA1rek");
+        EXPECT_TRUE(selectedAt(s, 5, 4));  // the link that was followed
+    }
+    {
+        const Shot s = shot("08-menu-back.png");
+        EXPECT_EQ(header(s), "KORVENTA 11 - F\x93men\x81");
+        EXPECT_TRUE(selectedAt(s, 7, 6));  // link 3, "01 Hírek"
+    }
+    EXPECT_EQ(indicator(shot("09-same-page.png")), "002/002");
+    {
+        const Shot s = shot("10-bookmark.png");
+        EXPECT_EQ(header(s), "01 - H\xA1rek");
+        EXPECT_EQ(indicator(s), "002/002");
+    }
+    {
+        const Shot s = shot("11-novella.png");
+        EXPECT_EQ(header(s), "Az elveszett szektor (kisreg\x82ny)");
+        EXPECT_EQ(indicator(s), "001/062");
+    }
+    EXPECT_EQ(indicator(shot("12-page5.png")), "005/062");
+    {
+        // 99 is above the page count: the field is emptied, the prompt stays.
+        const Shot s = shot("13-prompt.png");
+        EXPECT_EQ(readText(s, 30, 71, 60), "                  H\xA0nyadik oldalra ugorjak?                 ");
+        EXPECT_EQ(readText(s, 545, 71, 3), "   ");
+    }
+    {
+        const Shot s = shot("15-declined.png");
+        EXPECT_EQ(header(s), "Az elveszett szektor (kisreg\x82ny)");
+        EXPECT_EQ(indicator(s), "005/062");
+    }
+
+    // The settings file holds the bookmark set on the way.
+    const fs::path settings = fs::exists(work / "run" / "KT#11.CFG") ? work / "run" / "KT#11.CFG"
+                                                                       : work / "c" / "KT#11" / "KT#11.CFG";
+    ASSERT_TRUE(fs::exists(settings));
+    const std::string record = fileText(settings);
+    EXPECT_EQ(record.size(), 772u);
+    EXPECT_NE(record.find("1.TXT"), std::string::npos);
+    // Nothing but the settings file was added beside the issue.
+    for (const auto& entry : fs::directory_iterator(work / "run")) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "KT#11.CFG" || fs::exists(issue / name)) << name;
+    }
+    EXPECT_NE(fileText(work / "out.txt").find("WinErr: 815"), std::string::npos);
+}
+
+} // namespace
