@@ -75,6 +75,12 @@ def main():
         while totalKb - down > 1 and dotsForGrowth(sizes, -(down + 1)) == WANTED:
             down += 1
         print(f"margin +{up} KB / -{down} KB")
+    else:
+        # How far the issue is from the tidy line, in whole KB of one entry.
+        step = 1 if dots > WANTED else -1
+        fits = [k for k in range(0, step * 20000, step) if dotsForGrowth(sizes, k) == WANTED]
+        if fits:
+            print(f"27 dots with {min(fits, key=abs):+d} .. {max(fits, key=abs):+d} KB")
 
 
 if __name__ == "__main__":
