@@ -1,11 +1,314 @@
-// The full-text search. For now it only remembers the text; SEARCH.TXT keeps
-// what the issue holds.
+// The full-text search: every searchable article is read once through the
+// shared window, hits are counted page by page, and SEARCH.TXT is written
+// line by line while the articles are read.
 #include "reader/search.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "archive/archive.h"
+#include "archive/directory.h"
+#include "frame/startup.h"
+#include "reader/viewer.h"
+#include "screen/font.h"
 
 namespace kt {
 
 std::string lastSearchText;
 
-void searchIssue(const std::string& text) { lastSearchText = text.substr(0, 255); }
+namespace {
+
+constexpr uint8_t CR = 0x0D;
+constexpr char Escape = '\xEF';
+constexpr uint8_t ProgressColour = 106;
+constexpr int TitleField = 52;
+
+// "Keresés: ", "Összesen ", " találat", " különböző cikkben." in the program's code page.
+constexpr const char* SearchLabel = "Keres\x82s: ";
+constexpr const char* TotalLabel = "\x99sszesen ";
+constexpr const char* HitsWord = " tal\xA0lat";
+constexpr const char* ArticlesWord = " k\x81l\x94nb\x94z\x93 cikkben.";
+
+uint16_t pageHits[SearchPageTableSize + 1];
+
+// upperCaseChar as a table, so the scan does no branching per byte.
+const std::array<uint8_t, 256>& upperTable() {
+    static const std::array<uint8_t, 256> table = [] {
+        std::array<uint8_t, 256> t{};
+        for (int c = 0; c < 256; ++c) t[c] = upperCaseChar(static_cast<uint8_t>(c));
+        return t;
+    }();
+    return table;
+}
+
+// The bytes that upper-case to the term's first character: one or two with
+// the Hungarian mapping (the letter and its lower-case form).
+struct FirstBytes {
+    uint8_t a = 0, b = 0;
+    bool any[256] = {};
+    int count = 0;
+};
+
+FirstBytes firstBytesOf(uint8_t upper) {
+    FirstBytes f;
+    const auto& up = upperTable();
+    for (int c = 0; c < 256; ++c) {
+        if (up[c] != upper) continue;
+        f.any[c] = true;
+        if (f.count == 0) f.a = static_cast<uint8_t>(c);
+        if (f.count == 1) f.b = static_cast<uint8_t>(c);
+        ++f.count;
+    }
+    if (f.count == 1) f.b = f.a;
+    return f;
+}
+
+// The first byte in [p, end) that can start a hit, or end.
+const uint8_t* findStart(const uint8_t* p, const uint8_t* end, const FirstBytes& f) {
+    if (f.count > 2) {
+        while (p < end && !f.any[*p]) ++p;
+        return p;
+    }
+    if (f.a == f.b) {
+        const void* hit = std::memchr(p, f.a, static_cast<size_t>(end - p));
+        return hit ? static_cast<const uint8_t*>(hit) : end;
+    }
+#if defined(__SSE2__)
+    const __m128i va = _mm_set1_epi8(static_cast<char>(f.a));
+    const __m128i vb = _mm_set1_epi8(static_cast<char>(f.b));
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb)));
+        if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
+        p += 16;
+    }
+#endif
+    while (p < end && *p != f.a && *p != f.b) ++p;
+    return p;
+}
+
+uint32_t countLineEnds(const uint8_t* p, const uint8_t* end) {
+    uint32_t n = 0;
+#if defined(__SSE2__)
+    const __m128i vcr = _mm_set1_epi8(static_cast<char>(CR));
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        n += static_cast<uint32_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, vcr)))));
+        p += 16;
+    }
+#endif
+    for (; p < end; ++p) n += *p == CR;
+    return n;
+}
+
+// One search's counters.
+struct Totals {
+    int32_t hits = 0;
+    int32_t pages = 0;
+    uint16_t articles = 0;
+    int32_t lines = 0;
+};
+
+// Scanning one article: the term's match position carries over window
+// refills, and line ends are counted only as far as a hit needs them (and
+// at the end of each window but the last).
+struct Scan {
+    const std::string* term = nullptr;  // upper-cased
+    FirstBytes first;
+    size_t matched = 0;       // characters of the term matched so far
+    uint32_t lineEnds = 0;    // CR bytes before `counted`
+    const uint8_t* counted = nullptr;
+    Totals* totals = nullptr;
+};
+
+void countHit(Scan& s, const uint8_t* last) {
+    s.lineEnds += countLineEnds(s.counted, last + 1);
+    s.counted = last + 1;
+    ++s.totals->hits;
+    // A hit in the title line belongs to no page; pages past the table are
+    // counted in the total only.
+    if (s.lineEnds == 0) return;
+    const uint32_t page = (s.lineEnds + PageLines - 1) / PageLines;
+    if (page <= SearchPageTableSize) ++pageHits[page];
+}
+
+// The match rule over [p, end): a byte that breaks a partial match is not
+// tried again as the start of a new one.
+void scanBytes(Scan& s, const uint8_t* p, const uint8_t* end) {
+    const std::string& term = *s.term;
+    if (term.empty()) return;
+    const auto& up = upperTable();
+    while (p < end) {
+        if (s.matched == 0) {
+            p = findStart(p, end, s.first);
+            if (p == end) return;
+            s.matched = 1;
+        } else if (up[*p] == static_cast<uint8_t>(term[s.matched])) {
+            ++s.matched;
+        } else {
+            s.matched = 0;
+            ++p;
+            continue;
+        }
+        if (s.matched == term.size()) {
+            countHit(s, p);
+            s.matched = 0;
+        }
+        ++p;
+    }
+}
+
+std::string titleField(const std::string& title) {
+    const size_t n = title.size();
+    if (n > static_cast<size_t>(TitleField)) return title.substr(0, TitleField);
+    const size_t before = (TitleField - n) / 2;
+    return std::string(before, ' ') + title + std::string(before + (n % 2), ' ');
+}
+
+// Reads one article through the window, counts its hits into pageHits and
+// gives back its upper-cased title.
+std::string scanArticle(int entry, Scan& scan) {
+    const int32_t size = ArchiveDirectory[entry].size;
+    openArticle = entry;
+    if (LowMemoryMode) {
+        const uint32_t first = static_cast<uint32_t>(std::clamp<int32_t>(size, 0, static_cast<int32_t>(WindowSize)));
+        readArchiveBytes(entry, 0, articleBuffer, first);
+    } else {
+        readWindow(entry, 0, articleBuffer);
+    }
+    articlePosition = 1;
+    windowIndex = 1;
+
+    std::string title;
+    const auto& up = upperTable();
+    const int32_t inFirstWindow = std::min<int32_t>(size, static_cast<int32_t>(WindowSize));
+    for (int32_t i = 0; i < inFirstWindow && articleBuffer[i] != CR && title.size() < 255; ++i)
+        title += static_cast<char>(up[articleBuffer[i]]);
+
+    scan.matched = 0;
+    scan.lineEnds = 0;
+    while (articlePosition <= size) {
+        const int32_t left = size - articlePosition + 1;
+        const int32_t inWindow = static_cast<int32_t>(WindowSize) - windowIndex + 1;
+        const int32_t length = std::min(left, inWindow);
+        const uint8_t* from = articleBuffer + (windowIndex - 1);
+        const uint8_t* to = from + length;
+        scan.counted = from;
+        scanBytes(scan, from, to);
+        articlePosition += length;
+        windowIndex += length;
+        if (articlePosition <= size) scan.lineEnds += countLineEnds(scan.counted, to);
+        adjustWindow();
+    }
+    return title;
+}
+
+void writeResultLines(GeneratedPage& page, int entry, const std::string& title, Totals& totals) {
+    const DirectoryEntry& e = ArchiveDirectory[entry];
+    const int lastPage = std::min<int>(e.pages, SearchPageTableSize);
+    bool anyPage = false;
+    for (int p = 1; p <= lastPage; ++p) anyPage = anyPage || pageHits[p] != 0;
+    if (anyPage) ++totals.articles;
+    const std::string field = titleField(title);
+    const std::string name(e.name, strnlen(e.name, 12));
+    for (int p = 1; p <= lastPage; ++p) {
+        if (pageHits[p] == 0) continue;
+        ++totals.pages;
+        const std::string number = numberText(p);
+        std::string line;
+        line += Escape;
+        line += '\'';
+        line += name + ":" + number + "'" + field + "  " + number + ".OLDAL";
+        line += Escape;
+        line += Escape;
+        line += ": " + numberText(pageHits[p]) + HitsWord;
+        writeGeneratedPage(page, line);
+        ++totals.lines;
+    }
+}
+
+std::string counted(int32_t n) {
+    std::string s;
+    s += Escape;
+    s += '4';
+    s += numberText(n);
+    s += Escape;
+    s += '0';
+    return s;
+}
+
+} // namespace
+
+std::string numberText(int32_t number) { return std::to_string(number); }
+
+std::string paddedNumberText(int32_t number) {
+    if (number < 10) return "00" + numberText(number);
+    if (number < 100) return "0" + numberText(number);
+    return numberText(number);
+}
+
+bool searchableEntry(int entry) {
+    if (entry < 1 || entry > EntryCount) return false;
+    const std::string_view name(ArchiveDirectory[entry].name, strnlen(ArchiveDirectory[entry].name, 12));
+    if (extensionOf(name) != "TXT") return false;
+    return name != "SEARCH.TXT" && name != "BOOKMARK.TXT" && name != "IMPRESUM.TXT" && name != "KILEP.TXT";
+}
+
+void searchIssue(const std::string& text) {
+    const std::string term = text.substr(0, 255);
+    highlightTerm = term;
+    lastSearchText = term;
+    Totals totals;
+
+    GeneratedPage page;
+    beginGeneratedPage(page, findEntry("SEARCH.TXT"));
+
+    const std::string heading = SearchLabel + term;
+    writeGeneratedPage(page, heading);
+    drawHeader(heading, false);
+    std::string headingLine(11, ' ');
+    headingLine += Escape;
+    headingLine += '4';
+    headingLine += headerText;
+    headingLine += Escape;
+    headingLine += "0\r\n";
+    writeGeneratedPage(page, headingLine);
+    totals.lines = 1;
+
+    uint16_t searchable = 0;
+    for (int i = 1; i <= EntryCount; ++i) searchable += searchableEntry(i);
+
+    std::string upperTerm = term;
+    upperCaseName(upperTerm);
+    Scan scan;
+    scan.term = &upperTerm;
+    if (!upperTerm.empty()) scan.first = firstBytesOf(static_cast<uint8_t>(upperTerm[0]));
+    scan.totals = &totals;
+
+    uint16_t number = 0;
+    for (int entry = 1; entry <= EntryCount; ++entry) {
+        if (!searchableEntry(entry)) continue;
+        ++number;
+        drawText(545, 71, ProgressColour, 0, paddedNumberText(number) + "/" + paddedNumberText(searchable));
+        std::memset(pageHits, 0, sizeof pageHits);
+        const std::string title = scanArticle(entry, scan);
+        writeResultLines(page, entry, title, totals);
+    }
+
+    std::string summary = "\r\n       ";
+    summary += TotalLabel;
+    summary += counted(totals.hits) + HitsWord + ", ";
+    summary += counted(totals.pages) + " oldalon, ";
+    summary += counted(totals.articles) + ArticlesWord;
+    writeGeneratedPage(page, summary);
+    totals.lines += 3;
+
+    endGeneratedPage(page, static_cast<uint16_t>((totals.lines + PageLines - 1) / PageLines));
+}
 
 } // namespace kt
