@@ -199,7 +199,8 @@ TEST_F(ReaderEndToEnd, FromTheIntroToANormalEnd) {
         "key \"u\"", "key \"0\"", "key \"0\"", "key \"5\"", "key Enter", "shot ../12-page5.png",
         "key \"u\"", "key \"9\"", "key \"9\"", "key Enter", "shot ../13-prompt.png", "key Esc",
         // The exit box declined, then confirmed.
-        "key Esc", "shot ../14-exitbox.png", "key \"n\"", "shot ../15-declined.png",
+        // (the wait outlasts the exit command's own 100 ms pause)
+        "key Esc", "wait 300", "shot ../14-exitbox.png", "key \"n\"", "shot ../15-declined.png",
         "key Esc", "key \"i\"",
     });
     ASSERT_EQ(run(script), 0) << fileText(work / "err.txt");
@@ -271,6 +272,14 @@ TEST_F(ReaderEndToEnd, FromTheIntroToANormalEnd) {
         const Shot s = shot("13-prompt.png");
         EXPECT_EQ(readText(s, 30, 71, 60), "                  H\xA0nyadik oldalra ugorjak?                 ");
         EXPECT_EQ(readText(s, 545, 71, 3), "   ");
+    }
+    {
+        // The exit box covers the middle of the page; declined, the page is back.
+        const Shot box = shot("14-exitbox.png"), page = shot("15-declined.png");
+        int differing = 0;
+        for (int y = 210; y < 260; ++y)
+            for (int x = 200; x < 440; ++x) differing += !(box.at(x, y) == page.at(x, y));
+        EXPECT_GT(differing, 2000);
     }
     {
         const Shot s = shot("15-declined.png");
