@@ -87,7 +87,7 @@ def background():
     embossBits(img, bits, 20, -4, vgrad(gold, 4, 54, 0.95, 0.35), G(1.0), G(0.15))
     drawText(img, 314, 12, "lemezújság", S(0.95), shadow=B(0.0))
     drawText(img, 314, 32, "11. szám", G(0.85), shadow=B(0.0))
-    drawText(img, 386, 32, "· 1998 tavasz", S(0.65), shadow=B(0.0))
+    drawText(img, 386, 32, "· 1996 tavasz", S(0.65), shadow=B(0.0))
     # The issue number in a gold ring, right.
     fillEllipse(img, 600, 30, 26, 26, B(0.0))
     fillRing(img, 599, 29, 20, 25, vgrad(gold, 4, 54, 1.0, 0.25))

@@ -106,5 +106,5 @@ def title():
     fillRect(img, box[0], box[3] + 17, box[2], box[3] + 17, at(GOLD0, GOLD_N, 0.4))
     bigText(img, "11", 320, box[3] + 36, 3, red, at(RED0, RED_N, 1.0), at(RED0, RED_N, 0.05),
             glow=at(GOLD0, GOLD_N, 0.05))
-    drawTextCentred(img, 320, 438, "lemezújság  ·  1998 tavasz", at(GREY0, GREY_N, 0.9))
+    drawTextCentred(img, 320, 438, "lemezújság  ·  1996 tavasz", at(GREY0, GREY_N, 0.9))
     return img, palette()
