@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "reader_support.h"
+#include "screen/pointer.h"
 
 namespace {
 
@@ -300,6 +301,46 @@ TEST_F(ReaderHighlight, AHitRunningPastTheArticleIsNone) {
     kt::highlightTerm = "ALMA";
     EXPECT_EQ(view("CIKK.TXT"), 70);
     EXPECT_EQ(textCell(3, 1).foreground, 100);
+}
+
+} // namespace
+
+namespace {
+
+class ReaderButtons : public ReaderTest {};
+
+TEST_F(ReaderButtons, StatesFollowThePageAndTheArticle) {
+    install({{"FOMENU.TXT", article("Fomenu", {"menu"})},
+             {"CIKK.TXT", article("Cikk", numberedLines(40))},
+             {"HELP.TXT", article("Help", {"x"})}});
+    struct Case {
+        const char* name;
+        uint16_t page;
+        int depth;
+        bool b1, b2, b3, b4;
+    };
+    const Case cases[] = {
+        {"FOMENU.TXT", 1, 0, true, true, true, true},    // one page: previous and next both pressed
+        {"CIKK.TXT", 1, 0, true, false, true, false},
+        {"CIKK.TXT", 2, 1, false, false, false, false},
+        {"CIKK.TXT", 3, 1, false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " page " + std::to_string(c.page));
+        kt::historyDepth = uint8_t(c.depth);
+        EXPECT_EQ(view(c.name, c.page), 70);
+        EXPECT_EQ(kt::buttonPressed[1], c.b1);
+        EXPECT_EQ(kt::buttonPressed[2], c.b2);
+        EXPECT_EQ(kt::buttonPressed[3], c.b3);
+        EXPECT_EQ(kt::buttonPressed[4], c.b4);
+    }
+    // The help button keeps its state while the help text is open, and is
+    // released by any other article.
+    kt::drawButton(7, true);
+    EXPECT_EQ(view("HELP.TXT"), 70);
+    EXPECT_TRUE(kt::buttonPressed[7]);
+    EXPECT_EQ(view("CIKK.TXT"), 70);
+    EXPECT_FALSE(kt::buttonPressed[7]);
 }
 
 } // namespace
