@@ -149,7 +149,7 @@ TEST_P(SearchPage, CaseBlindForLettersAndAccentsHeaderAsTyped) {
 }
 
 TEST_P(SearchPage, NoRetryAfterAMismatchAndNoMatchAcrossLinesOrCodes) {
-    const std::vector<std::string> body = {"xAAABx", "kor", "te", "zen" + E + "1e"};
+    const std::vector<std::string> body = {"xAAABx", "kor", "te", "zen" + E + "1e", "yCCD"};
     std::vector<ktb::IssueFile> files = zeneIssue();
     files.insert(files.begin() + 1, {"11-02-01.TXT", articleOf("Viz", body)});
     install(files, GetParam());
@@ -157,7 +157,7 @@ TEST_P(SearchPage, NoRetryAfterAMismatchAndNoMatchAcrossLinesOrCodes) {
         std::string term;
         int hits;
     };
-    for (const Case& c : std::vector<Case>{{"AAB", 0}, {"AAAB", 1}, {"AB", 1}, {"korte", 0}, {"kor", 1},
+    for (const Case& c : std::vector<Case>{{"AAB", 0}, {"AAAB", 1}, {"AB", 1}, {"CD", 0}, {"CCD", 1}, {"korte", 0}, {"kor", 1},
                                            {"zene", 5}}) {
         kt::searchIssue(c.term);
         const std::string page = storedFile("SEARCH.TXT");
