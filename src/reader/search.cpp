@@ -95,11 +95,16 @@ const uint8_t* findStart(const uint8_t* p, const uint8_t* end, const FirstBytes&
 uint32_t countLineEnds(const uint8_t* p, const uint8_t* end) {
     uint32_t n = 0;
 #if defined(__SSE2__)
+    // Byte lanes count up to 255 compares, then fold into two 64-bit sums.
     const __m128i vcr = _mm_set1_epi8(static_cast<char>(CR));
     while (end - p >= 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        n += static_cast<uint32_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, vcr)))));
-        p += 16;
+        __m128i lanes = _mm_setzero_si128();
+        for (int k = 0; k < 255 && end - p >= 16; ++k, p += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(v, vcr));
+        }
+        const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+        n += static_cast<uint32_t>(_mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
     }
 #endif
     for (; p < end; ++p) n += *p == CR;
@@ -175,12 +180,11 @@ std::string titleField(const std::string& title) {
 std::string scanArticle(int entry, Scan& scan) {
     const int32_t size = ArchiveDirectory[entry].size;
     openArticle = entry;
-    if (LowMemoryMode) {
-        const uint32_t first = static_cast<uint32_t>(std::clamp<int32_t>(size, 0, static_cast<int32_t>(WindowSize)));
-        readArchiveBytes(entry, 0, articleBuffer, first);
-    } else {
-        readWindow(entry, 0, articleBuffer);
-    }
+    // Only the article's own bytes are read into the first window, also from
+    // the XMS copy: the bytes behind it are never looked at, and most
+    // articles are a small part of a window.
+    const uint32_t first = static_cast<uint32_t>(std::clamp<int32_t>(size, 0, static_cast<int32_t>(WindowSize)));
+    readArchiveBytes(entry, 0, articleBuffer, first);
     articlePosition = 1;
     windowIndex = 1;
 
