@@ -147,6 +147,19 @@ TEST_F(ScriptTest, ClicksPressAndReleaseOnceThePressWasSeen) {
     EXPECT_TRUE(is(seen[7], 0, 639, 479)) << "clamped to the limits";
 }
 
+TEST_F(ScriptTest, AClickIsHeldForSeveralStatusCalls) {
+    // A wait loop reads the driver several times a pass (position first, the
+    // buttons later): one status call that sees the press must not end it.
+    script("click left 300 200\n");
+    int callsSeeingThePress = 0;
+    std::optional<int> status = runToEnd([&] {
+        for (;;)
+            if (pc::mouseStatus().buttons & 1) ++callsSeeingThePress;
+    });
+    EXPECT_EQ(status, 70);
+    EXPECT_GE(callsSeeingThePress, 10);
+}
+
 TEST_F(ScriptTest, ACommandNeverTakenInIsGivenUpSoTheRunGoesOn) {
     // The program reads only keys: the click is never seen.
     script("click left 10 10\nkey \"x\"\n");

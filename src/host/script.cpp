@@ -27,6 +27,8 @@ struct Command {
 };
 
 std::deque<Command> commands;
+constexpr uint64_t ClickHoldMicros = 30000;
+
 enum class Pending { None, Key, Mouse, ClickRelease, Wait } pending = Pending::None;
 uint16_t heldButtons = 0;
 uint16_t clickButton = 0;
@@ -229,8 +231,14 @@ ScriptStep stepScript(bool idle) {
         if (!pc::keyboardIdle() && !stalled()) return ScriptStep::Busy;
         break;
     case Pending::Mouse:
-    case Pending::ClickRelease:
         if (!mouseSeen && !stalled()) return ScriptStep::Busy;
+        break;
+    case Pending::ClickRelease:
+        // A wait loop reads the driver several times a pass (position, then
+        // buttons): a press released at the first status call that saw it
+        // would be missed by the button test, so a click is held a moment.
+        if ((!mouseSeen || pc::clockMicros() - pendingSince < ClickHoldMicros) && !stalled())
+            return ScriptStep::Busy;
         break;
     case Pending::Wait:
         if (pc::clockMicros() < waitUntil) return ScriptStep::Busy;
