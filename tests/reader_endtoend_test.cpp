@@ -184,17 +184,15 @@ TEST_F(ReaderEndToEnd, FromTheIntroToANormalEnd) {
         "key Down", "key Down", "key Enter", "shot ../02-hirek.png",
         "key PgDn", "shot ../03-hirek-2.png",
         "key PgUp", "shot ../04-hirek-back.png",
-        // A click on the first link, after the pointer moved onto it (press and
-        // release as two steps: a one-step click is released before the wait sees it).
-        "move 100 170", "shot ../05-hover.png", "press left", "release left", "shot ../06-clicked.png",
+        // A click on the first link, after the pointer moved onto it.
+        "move 100 170", "shot ../05-hover.png", "click left 100 170", "shot ../06-clicked.png",
         "key Backspace", "shot ../07-back.png",
         "key Backspace", "shot ../08-menu-back.png",
         // A bookmark on page 2 of "01 Hírek", recalled from the menu.
         "key Enter", "key PgDn", "key Alt-3", "key \"3\"", "shot ../09-same-page.png",
         "key \"F\"", "key \"3\"", "shot ../10-bookmark.png",
         // By clicks: "10 Irodalom" in the menu, page 2, the novella.
-        "key \"F\"", "move 380 250", "press left", "release left", "key PgDn", "move 70 314", "press left",
-        "release left",
+        "key \"F\"", "move 380 250", "press left", "release left", "key PgDn", "move 70 314", "click left 70 314",
         "shot ../11-novella.png",
         "key \"u\"", "key \"0\"", "key \"0\"", "key \"5\"", "key Enter", "shot ../12-page5.png",
         "key \"u\"", "key \"9\"", "key \"9\"", "key Enter", "shot ../13-prompt.png", "key Esc",
