@@ -2,6 +2,7 @@
 // input status register.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "pc/timer.h"
@@ -36,17 +37,25 @@ TEST_F(VideoTest, WindowBytesLandAtTheBankBoundaryAddresses) {
     for (uint32_t a : {1u, 65534u, 65537u, 131070u, 131073u, 307198u, 307200u}) EXPECT_EQ(memory[a], 0) << a;
 }
 
-TEST_F(VideoTest, AWindowPointerTakenOnceFollowsTheWindow) {
-    uint8_t* window = pc::videoWindow();
+TEST_F(VideoTest, TheWindowShowsVideoMemoryAtItsPosition) {
     pc::vbeSetWindow(0, 1);
-    window[0] = 0xAA;
+    pc::videoWindow()[0] = 0xAA;
     pc::vbeSetWindow(0, 4);
-    window[45055] = 0xBB;
+    pc::videoWindow()[45055] = 0xBB;
     pc::vbeSetWindow(0, 1);
-    EXPECT_EQ(window[0], 0xAA) << "moving back shows what was written there";
+    EXPECT_EQ(pc::videoWindow()[0], 0xAA) << "moving back shows what was written there";
     const uint8_t* memory = pc::videoMemory();
     EXPECT_EQ(memory[65536], 0xAA);
     EXPECT_EQ(memory[4 * 65536 + 45055], 0xBB);
+    // Bank 15 is the last 64 KB of the 1 MB; bank 16 lies past it and shows
+    // scratch that never reaches the screen or anything else.
+    pc::vbeSetWindow(0, 15);
+    pc::videoWindow()[65535] = 0xCC;
+    EXPECT_EQ(pc::videoMemory()[pc::VideoMemoryBytes - 1], 0xCC);
+    pc::vbeSetWindow(0, 0xFFFF);
+    std::fill(pc::videoWindow(), pc::videoWindow() + pc::WindowBytes, uint8_t(0xDD));
+    EXPECT_EQ(pc::videoMemory()[pc::VideoMemoryBytes - 1], 0xCC);
+    EXPECT_EQ(pc::videoMemory()[65536], 0xAA);
 }
 
 TEST_F(VideoTest, GranularityScalesWindowPositions) {

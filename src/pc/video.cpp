@@ -1,7 +1,8 @@
-// The program reaches video memory through one fixed 64 KB buffer: moving the
-// window writes the buffer back to its old place and loads it from the new
-// one, so a pointer taken once stays valid and every position stays inside
-// our own memory.
+// The window at A000h is a view straight into video memory at the window's
+// position; 64 KB of scratch behind the 1 MB keep every position's view
+// inside our own memory. A move is only a new base: text drawing moves the
+// window at every bank boundary it crosses, so copying would cost more than
+// the drawing.
 #include "pc/video.h"
 
 #include <algorithm>
@@ -17,8 +18,7 @@ namespace {
 
 // Video memory, then the scratch area that a window past the end shows.
 uint8_t memory[VideoMemoryBytes + WindowBytes];
-uint8_t window[WindowBytes];
-uint32_t windowBase = 0;           // where the buffer belongs, in bytes
+uint32_t windowBase = 0;           // what A000h shows, in bytes
 uint32_t positions[2] = {0, 0};    // windows A and B, in bytes
 uint32_t moves = 0;
 uint32_t generation = 1;
@@ -36,13 +36,7 @@ int dacWriteComponent = 0, dacReadComponent = 0;
 constexpr uint64_t RetraceMicrosNumerator = 70;
 constexpr uint64_t StatusReadStepMicros = 100;
 
-void putWindowBack() { std::memcpy(memory + windowBase, window, WindowBytes); }
-
-void placeWindow(uint32_t base) {
-    putWindowBack();
-    windowBase = std::min(base, VideoMemoryBytes);
-    std::memcpy(window, memory + windowBase, WindowBytes);
-}
+void placeWindow(uint32_t base) { windowBase = std::min(base, VideoMemoryBytes); }
 
 void loadDefaultPalette() {
     static const uint8_t ega[16][3] = {
@@ -76,7 +70,6 @@ uint16_t vbeSetMode(uint16_t requested) {
     placeWindow(0);
     if (!(requested & 0x8000)) {
         std::memset(memory, 0, sizeof memory);
-        std::memset(window, 0, sizeof window);
     }
     markVideoChanged();
     return 0x004F;
@@ -129,7 +122,6 @@ void biosSetMode(uint8_t requested) {
     placeWindow(0);
     if (!(requested & 0x80)) {
         std::memset(memory, 0, sizeof memory);
-        std::memset(window, 0, sizeof window);
     }
     loadDefaultPalette();
     if (m == 0x03) consoleModeReset();
@@ -138,7 +130,7 @@ void biosSetMode(uint8_t requested) {
 
 VideoMode videoMode() { return mode; }
 
-uint8_t* videoWindow() { return window; }
+uint8_t* videoWindow() { return memory + windowBase; }
 
 void portOut(uint16_t port, uint8_t value) {
     switch (port) {
@@ -185,10 +177,7 @@ uint8_t portIn(uint16_t port) {
     }
 }
 
-const uint8_t* videoMemory() {
-    putWindowBack();
-    return memory;
-}
+const uint8_t* videoMemory() { return memory; }
 
 uint8_t dacComponent(uint8_t index, int component) {
     return component >= 0 && component < 3 ? dac[index][component] : 0;
@@ -205,7 +194,6 @@ void markVideoChanged() { ++generation; }
 
 void resetVideo() {
     std::memset(memory, 0, sizeof memory);
-    std::memset(window, 0, sizeof window);
     windowBase = 0;
     positions[0] = positions[1] = 0;
     moves = 0;

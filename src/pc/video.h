@@ -27,8 +27,9 @@ void biosSetMode(uint8_t mode);
 VideoMode videoMode();
 
 // The 64 KB at A000h: reads and writes land at the window's position in video
-// memory. The pointer stays valid for the whole run; a window position past
-// the end of video memory shows a scratch area that nothing displays.
+// memory. The pointer is good until the window moves (take it again after
+// vbeSetWindow or a mode set); a window position past the end of video
+// memory shows a scratch area that nothing displays.
 uint8_t* videoWindow();
 
 // Port I/O: 3C7h/3C8h/3C9h (DAC), 3DAh (input status 1; bit 3 = retrace,

@@ -50,7 +50,6 @@ void drawGlyph(uint16_t x, uint16_t y, uint8_t foreground, uint8_t background, u
     const uint8_t* glyph = FontGlyphs[character];
     const uint64_t fgBytes = uint64_t{foreground} * 0x0101010101010101ull;
     const uint64_t bgBytes = uint64_t{background} * 0x0101010101010101ull;
-    uint8_t* window = pc::videoWindow();
 
     const uint16_t bottomLine = static_cast<uint16_t>(y + 14);
     const uint16_t left = static_cast<uint16_t>(x - 1);
@@ -62,6 +61,7 @@ void drawGlyph(uint16_t x, uint16_t y, uint8_t foreground, uint8_t background, u
                         ((bottomLeft - CellLines * ScreenWidth) >> 16) == bank;
     if (direct) {
         if (static_cast<uint8_t>(bank) != displayState.currentBank) selectWriteBank(static_cast<uint16_t>(bank));
+        uint8_t* window = pc::videoWindow();
         uint32_t offset = bottomLeft & 0xFFFF;
         for (int row = 15; row >= 0; --row) {
             storeRow(window, offset, rowPixels(glyph[row], fgBytes, bgBytes));
@@ -75,7 +75,7 @@ void drawGlyph(uint16_t x, uint16_t y, uint8_t foreground, uint8_t background, u
             // R + 8, not R + 7: a row ending on a bank's last byte goes pixel by pixel.
             if (((rowLeft + 8) >> 16) == rowBank) {
                 if (static_cast<uint8_t>(rowBank) != displayState.currentBank) selectWriteBank(static_cast<uint16_t>(rowBank));
-                storeRow(window, rowLeft & 0xFFFF, rowPixels(glyph[row], fgBytes, bgBytes));
+                storeRow(pc::videoWindow(), rowLeft & 0xFFFF, rowPixels(glyph[row], fgBytes, bgBytes));
             } else {
                 const uint8_t bits = glyph[row];
                 for (int c = 0; c < 8; ++c) {

@@ -84,6 +84,7 @@ struct LinearSink {
         if (offset == BankBytes) {
             ++bank;
             selectWriteBank(bank);
+            window = pc::videoWindow();
             offset = 0;
         }
     }
@@ -108,6 +109,7 @@ struct PlacedSink {
         if (offset == BankBytes) {
             ++bank;
             selectWriteBank(bank);
+            window = pc::videoWindow();
             offset = 0;
         }
         column += n;
@@ -117,6 +119,7 @@ struct PlacedSink {
             if (offset >= BankBytes) {
                 ++bank;
                 selectWriteBank(bank);
+                window = pc::videoWindow();
                 offset -= BankBytes;
             }
             if (width & 1) {  // the fill byte, even in the middle of a run
