@@ -69,7 +69,9 @@ TEST_F(NavigationLoop, OptionsWithoutASearchPopsBackToThePageLeft) {
     kt::pushHistory("_EXIT", 9, 4);
     kt::pushHistory("_OPTIONS", 3, 2);
     kt::Target = "ZENE.MOD";
-    key("I");
+    // The options screen drops keys typed before it opened: leave it with a
+    // key given once it waits, then confirm the exit.
+    script("wait 1\nwait 1\nkey \"q\"\nwait 5\nkey \"I\"\nwait 5");
     kt::runNavigationLoop();
     // The module popped "_OPTIONS"; the options screen answered no search,
     // so the loop popped again and the exit ended it.
