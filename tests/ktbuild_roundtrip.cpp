@@ -70,7 +70,8 @@ void writeFixtureIssue(const fs::path& dir) {
     kesz.pixels.assign(9, 0xC7);
     std::vector<uint8_t> pcx = ktb::encodePcx(kesz);
     writeText(dir / "pictures/KESZ.PCX", std::string(pcx.begin(), pcx.end()));
-    writeText(dir / "music/ZENE.MOD", std::string("not really a module, but bytes to copy\0\x01", 42));
+    static const char moduleBytes[] = "not really a module, but bytes to copy\0\x01";
+    writeText(dir / "music/ZENE.MOD", std::string(moduleBytes, sizeof moduleBytes - 1));
     writeText(dir / "music/notes.txt", "not a module: left out");
 }
 
