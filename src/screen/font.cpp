@@ -3,7 +3,11 @@
 
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "pc/machine.h"
 #include "pc/video.h"
@@ -30,26 +34,65 @@ constexpr std::array<uint64_t, 256> makeRowMasks() {
 }
 constexpr std::array<uint64_t, 256> RowMasks = makeRowMasks();
 
-inline uint64_t rowPixels(uint8_t bits, uint64_t fgBytes, uint64_t bgBytes) {
-    const uint64_t mask = RowMasks[bits];
-    return (fgBytes & mask) | (bgBytes & ~mask);
-}
-
 // The masks are laid out for a little-endian store; a big-endian host would
 // need them reversed, so say so at compile time instead of drawing mirrored.
 static_assert(std::endian::native == std::endian::little);
 
-inline void storeRow(uint8_t* window, uint32_t offset, uint64_t pixels) {
-    std::memcpy(window + offset, &pixels, 8);
+// The 16 drawn rows of every glyph already spread into row masks, so a cell
+// costs no table walk per row and two rows come in one 16-byte load.
+struct GlyphMasks {
+    alignas(16) uint64_t rows[256][CellLines];
+};
+
+GlyphMasks makeGlyphMasks() {
+    GlyphMasks masks{};
+    for (int g = 0; g < 256; ++g) {
+        for (uint32_t r = 0; r < CellLines; ++r) masks.rows[g][r] = RowMasks[FontGlyphs[g][r]];
+    }
+    return masks;
+}
+
+const uint64_t* masksOf(uint8_t character) {
+    static const GlyphMasks masks = makeGlyphMasks();
+    return masks.rows[character];
+}
+
+// Set bits take the foreground, clear ones the background.
+inline uint64_t rowPixels(uint64_t mask, uint64_t bgBytes, uint64_t diffBytes) {
+    return bgBytes ^ (mask & diffBytes);
+}
+
+inline void storeRow(uint8_t* at, uint64_t pixels) { std::memcpy(at, &pixels, 8); }
+
+// The direct path: rows 15 up to 0, from the bottom row's left pixel up one
+// line per row, all in the window as it stands.
+inline void drawCellRows(uint8_t* bottom, const uint64_t* masks, uint64_t bgBytes, uint64_t diffBytes) {
+#if defined(__SSE2__)
+    const __m128i bg = _mm_set1_epi64x(static_cast<long long>(bgBytes));
+    const __m128i diff = _mm_set1_epi64x(static_cast<long long>(diffBytes));
+    for (int pair = 7; pair >= 0; --pair) {
+        const __m128i m = _mm_load_si128(reinterpret_cast<const __m128i*>(masks + 2 * pair));
+        const __m128i pixels = _mm_xor_si128(bg, _mm_and_si128(m, diff));
+        // Row 2p+1 lies one line below row 2p; rows go bottom up as on the other path.
+        uint8_t* lower = bottom - ptrdiff_t(14 - 2 * pair) * ScreenWidth;
+        _mm_storeh_pd(reinterpret_cast<double*>(lower), _mm_castsi128_pd(pixels));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(lower - ScreenWidth), pixels);
+    }
+#else
+    for (int row = 15; row >= 0; --row) {
+        storeRow(bottom, rowPixels(masks[row], bgBytes, diffBytes));
+        bottom -= ScreenWidth;
+    }
+#endif
 }
 
 } // namespace
 
 void drawGlyph(uint16_t x, uint16_t y, uint8_t foreground, uint8_t background, uint8_t character) {
     pc::disableInterrupts();
-    const uint8_t* glyph = FontGlyphs[character];
-    const uint64_t fgBytes = uint64_t{foreground} * 0x0101010101010101ull;
+    const uint64_t* masks = masksOf(character);
     const uint64_t bgBytes = uint64_t{background} * 0x0101010101010101ull;
+    const uint64_t diffBytes = uint64_t{static_cast<uint8_t>(foreground ^ background)} * 0x0101010101010101ull;
 
     const uint16_t bottomLine = static_cast<uint16_t>(y + 14);
     const uint16_t left = static_cast<uint16_t>(x - 1);
@@ -61,27 +104,28 @@ void drawGlyph(uint16_t x, uint16_t y, uint8_t foreground, uint8_t background, u
                         ((bottomLeft - CellLines * ScreenWidth) >> 16) == bank;
     if (direct) {
         if (static_cast<uint8_t>(bank) != displayState.currentBank) selectWriteBank(static_cast<uint16_t>(bank));
-        uint8_t* window = pc::videoWindow();
-        uint32_t offset = bottomLeft & 0xFFFF;
-        for (int row = 15; row >= 0; --row) {
-            storeRow(window, offset, rowPixels(glyph[row], fgBytes, bgBytes));
-            offset -= ScreenWidth;
-        }
+        drawCellRows(pc::videoWindow() + (bottomLeft & 0xFFFF), masks, bgBytes, diffBytes);
     } else {
+        // The window moves only here or in putPixel; take it again after either.
+        uint8_t* window = pc::videoWindow();
         for (int row = 15; row >= 0; --row) {
             const uint16_t line = static_cast<uint16_t>(bottomLine - (15 - row));
             const uint32_t rowLeft = uint32_t{line} * ScreenWidth + left;
             const uint32_t rowBank = rowLeft >> 16;
             // R + 8, not R + 7: a row ending on a bank's last byte goes pixel by pixel.
             if (((rowLeft + 8) >> 16) == rowBank) {
-                if (static_cast<uint8_t>(rowBank) != displayState.currentBank) selectWriteBank(static_cast<uint16_t>(rowBank));
-                storeRow(pc::videoWindow(), rowLeft & 0xFFFF, rowPixels(glyph[row], fgBytes, bgBytes));
+                if (static_cast<uint8_t>(rowBank) != displayState.currentBank) {
+                    selectWriteBank(static_cast<uint16_t>(rowBank));
+                    window = pc::videoWindow();
+                }
+                storeRow(window + (rowLeft & 0xFFFF), rowPixels(masks[row], bgBytes, diffBytes));
             } else {
-                const uint8_t bits = glyph[row];
+                const uint8_t bits = FontGlyphs[character][row];
                 for (int c = 0; c < 8; ++c) {
                     const uint8_t colour = (bits & (0x80 >> c)) ? foreground : background;
                     putPixel(static_cast<uint16_t>(left + c), line, colour);
                 }
+                window = pc::videoWindow();
             }
         }
     }
