@@ -19,6 +19,7 @@
 #include "pc/dos.h"
 #include "pc/machine.h"
 #include "support/fixture_issue.h"
+#include "support/reader_run.h"
 
 namespace {
 
@@ -158,18 +159,11 @@ TEST_F(ExportAllTest, ThePercentageIsRoundedToTheNearestWholeNumber) {
 class KimentEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        binary = fs::path(KT11_BINARY_DIR) / "kt11";
-        issue = fs::path(KT11_BINARY_DIR) / "issue";
-        if (!fs::exists(binary) || !fs::exists(issue / "KT#11.DAT") ||
-            !fs::exists(fs::path(KT11_BINARY_DIR) / "directory.tsv"))
+        if (!reader_run::readerBuilt() || !fs::exists(fs::path(KT11_BINARY_DIR) / "directory.tsv"))
             GTEST_SKIP() << "kt11 and its issue are not built";
-        std::string pattern = (fs::temp_directory_path() / "kt11-kiment-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        work = pattern;
-        fs::create_directories(work / "run");
-        fs::create_directories(work / "c");
-        for (const auto& entry : fs::directory_iterator(issue))
-            fs::copy_file(entry.path(), work / "run" / entry.path().filename());
+        work = reader_run::makeWorkFolder("kiment");
+        ASSERT_FALSE(work.empty());
+        reader_run::copyIssue(work);
         std::ofstream(work / "empty.script") << "# KIMENT waits for nothing\n";
     }
     void TearDown() override {
@@ -206,17 +200,13 @@ protected:
         return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
-    fs::path binary, issue, work;
+    fs::path work;
 };
 
 TEST_F(KimentEndToEnd, ExportsTheIssueAndEndsWithStatusZero) {
-    const std::string command = "cd '" + (work / "run").string() +
-                                "' && env KT11_HOST=headless KT11_CLOCK=virtual KT11_AUDIO=none KT11_DRIVE_C='" +
-                                (work / "c").string() + "' KT11_SCRIPT='" + (work / "empty.script").string() + "' '" +
-                                binary.string() + "' kiment > '" + (work / "out.txt").string() + "' 2>&1";
-    const int raw = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(raw));
-    EXPECT_EQ(WEXITSTATUS(raw), 0);
+    const reader_run::Result r = reader_run::runReader(work, work / "empty.script", "kiment", {}, true);
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.status, 0);
     const std::vector<uint8_t> out = fileBytes(work / "out.txt");
     const std::string output(out.begin(), out.end());
     EXPECT_NE(output.find("A cikkek kiment\xC3\xA9se folyamatban... 100%\n"), std::string::npos) << output;

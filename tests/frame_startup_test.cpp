@@ -2,9 +2,6 @@
 // build/issue, headless on the virtual clock, its console mirrored to stdout.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +9,8 @@
 #include <map>
 #include <sstream>
 #include <vector>
+
+#include "support/reader_run.h"
 
 namespace {
 
@@ -26,50 +25,25 @@ struct ReaderRun {
     std::string out;
 };
 
-std::string readText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class StartUpEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        binary = fs::path(KT11_BINARY_DIR) / "kt11";
-        issue = fs::path(KT11_BINARY_DIR) / "issue";
-        if (!fs::exists(binary) || !fs::exists(issue / "KT#11.DAT"))
-            GTEST_SKIP() << "build/kt11 and build/issue are not built";
-        std::string pattern = (fs::temp_directory_path() / "kt11-e2e-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        work = pattern;
-        fs::create_directories(work / "run");
-        fs::create_directories(work / "c");
+        if (!reader_run::readerBuilt()) GTEST_SKIP() << "build/kt11 and build/issue are not built";
+        work = reader_run::makeWorkFolder("e2e");
+        ASSERT_FALSE(work.empty());
         std::ofstream(work / "empty.script") << "# nothing: the first wait for input ends the run\n";
     }
     void TearDown() override {
         if (!work.empty()) fs::remove_all(work);
     }
 
-    // A copy of the issue, so the build's data file is never changed.
-    void copyIssue(bool withDataFile) {
-        for (const auto& entry : fs::directory_iterator(issue)) {
-            if (!withDataFile && entry.path().filename() == "KT#11.DAT") continue;
-            fs::copy_file(entry.path(), work / "run" / entry.path().filename(), fs::copy_options::overwrite_existing);
-        }
-    }
+    void copyIssue(bool withDataFile) { reader_run::copyIssue(work, withDataFile); }
 
     ReaderRun runReader(const std::map<std::string, std::string>& env, const std::string& arguments = "") {
-        std::string command = "cd '" + (work / "run").string() + "' && env KT11_HOST=headless KT11_CLOCK=virtual"
-                              " KT11_AUDIO=none KT11_DRIVE_C='" + (work / "c").string() + "' KT11_SCRIPT='" +
-                              (work / "empty.script").string() + "'";
-        for (const auto& [name, value] : env) command += " " + name + "='" + value + "'";
-        command += " '" + binary.string() + "' " + arguments + " > '" + (work / "out.txt").string() + "' 2> '" +
-                   (work / "err.txt").string() + "'";
-        const int raw = std::system(command.c_str());
+        const std::vector<std::pair<std::string, std::string>> pairs(env.begin(), env.end());
         ReaderRun r;
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = readText(work / "out.txt");
+        r.status = reader_run::runReader(work, work / "empty.script", arguments, pairs).status;
+        r.out = reader_run::readText(work / "out.txt");
         return r;
     }
 
@@ -92,7 +66,7 @@ protected:
         }
     }
 
-    fs::path binary, issue, work;
+    fs::path work;
 };
 
 TEST_F(StartUpEndToEnd, NoVesaPrintsOnlyTheErrorLine) {

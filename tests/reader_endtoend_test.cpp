@@ -4,10 +4,6 @@
 // screenshots are decoded with libpng and read back through the font.
 #include <gtest/gtest.h>
 
-#include <png.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,37 +15,15 @@
 #include "screen/font.h"
 #include "screen/pointer.h"
 #include "screen/vesa.h"
+#include "support/reader_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Rgb {
-    uint8_t r = 0, g = 0, b = 0;
-    bool operator==(const Rgb&) const = default;
-};
-
-struct Shot {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-    Rgb at(int x, int y) const {
-        const size_t i = (size_t(y) * size_t(width) + size_t(x)) * 3;
-        return {rgb[i], rgb[i + 1], rgb[i + 2]};
-    }
-};
-
-bool readShot(const fs::path& path, Shot* shot) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGB;
-    shot->width = int(image.width);
-    shot->height = int(image.height);
-    shot->rgb.assign(PNG_IMAGE_SIZE(image), 0);
-    const bool ok = png_image_finish_read(&image, nullptr, shot->rgb.data(), 0, nullptr) != 0;
-    png_image_free(&image);
-    return ok;
-}
+using reader_run::Rgb;
+using reader_run::Shot;
+using reader_run::readShot;
 
 // A palette entry as the host shows it: 8-bit components through the 6-bit DAC.
 Rgb shown(const kt::RgbColour& c) {
@@ -112,27 +86,13 @@ std::string indicator(const Shot& s) { return readText(s, 545, 71, 7); }
 int cellX(int column) { return 12 + 8 * column; }
 int cellY(int line) { return 100 + 16 * line; }
 
-std::string fileText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class ReaderEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        binary = fs::path(KT11_BINARY_DIR) / "kt11";
-        issue = fs::path(KT11_BINARY_DIR) / "issue";
-        if (!fs::exists(binary) || !fs::exists(issue / "KT#11.DAT"))
-            GTEST_SKIP() << "build/kt11 and build/issue are not built";
-        std::string pattern = (fs::temp_directory_path() / "kt11-reader-e2e-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        work = pattern;
-        fs::create_directories(work / "run");
-        fs::create_directories(work / "c");
-        for (const auto& entry : fs::directory_iterator(issue))
-            fs::copy_file(entry.path(), work / "run" / entry.path().filename());
+        if (!reader_run::readerBuilt()) GTEST_SKIP() << "build/kt11 and build/issue are not built";
+        work = reader_run::makeWorkFolder("reader-e2e");
+        ASSERT_FALSE(work.empty());
+        reader_run::copyIssue(work);
     }
     void TearDown() override {
         if (!work.empty() && !std::getenv("KT11_KEEP_E2E")) fs::remove_all(work);
@@ -140,13 +100,7 @@ protected:
 
     int run(const std::string& script) {
         std::ofstream(work / "test.script") << script;
-        const std::string command = "cd '" + (work / "run").string() +
-                                    "' && env KT11_HOST=headless KT11_CLOCK=virtual KT11_AUDIO=none KT11_DRIVE_C='" +
-                                    (work / "c").string() + "' KT11_SCRIPT='" + (work / "test.script").string() +
-                                    "' '" + binary.string() + "' NOSOUND > '" + (work / "out.txt").string() +
-                                    "' 2> '" + (work / "err.txt").string() + "'";
-        const int raw = std::system(command.c_str());
-        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        return reader_run::runReader(work, work / "test.script", "NOSOUND").status;
     }
 
     Shot shot(const std::string& name) {
@@ -166,7 +120,7 @@ protected:
         return readCell(s, cellX(column), cellY(line)).background == uiColour(102);
     }
 
-    fs::path binary, issue, work;
+    fs::path work;
 };
 
 // Each step waits a little so that the shot after it shows its redraw.
@@ -201,7 +155,7 @@ TEST_F(ReaderEndToEnd, FromTheIntroToANormalEnd) {
         "key Esc", "wait 300", "shot ../14-exitbox.png", "key \"n\"", "shot ../15-declined.png",
         "key Esc", "key \"i\"",
     });
-    ASSERT_EQ(run(script), 0) << fileText(work / "err.txt");
+    ASSERT_EQ(run(script), 0) << reader_run::readText(work / "err.txt");
 
     const Rgb hit102 = uiColour(102);
     {
@@ -289,15 +243,15 @@ TEST_F(ReaderEndToEnd, FromTheIntroToANormalEnd) {
     const fs::path settings = fs::exists(work / "run" / "KT#11.CFG") ? work / "run" / "KT#11.CFG"
                                                                        : work / "c" / "KT#11" / "KT#11.CFG";
     ASSERT_TRUE(fs::exists(settings));
-    const std::string record = fileText(settings);
+    const std::string record = reader_run::readText(settings);
     EXPECT_EQ(record.size(), 772u);
     EXPECT_NE(record.find("1.TXT"), std::string::npos);
-    // Nothing but the settings file was added beside the issue.
+    // Nothing but the settings file was added beside the issue (SOUND.CFG was there before).
     for (const auto& entry : fs::directory_iterator(work / "run")) {
         const std::string name = entry.path().filename().string();
-        EXPECT_TRUE(name == "KT#11.CFG" || fs::exists(issue / name)) << name;
+        EXPECT_TRUE(name == "KT#11.CFG" || name == "SOUND.CFG" || fs::exists(reader_run::issuePath() / name)) << name;
     }
-    EXPECT_NE(fileText(work / "out.txt").find("WinErr: 815"), std::string::npos);
+    EXPECT_NE(reader_run::readText(work / "out.txt").find("WinErr: 815"), std::string::npos);
 }
 
 } // namespace

@@ -4,10 +4,6 @@
 // every searchable article of the built issue.
 #include <gtest/gtest.h>
 
-#include <png.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,37 +15,23 @@
 #include "archive/archive.h"
 #include "archive/directory.h"
 #include "screen/font.h"
+#include "support/reader_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Shot {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-    uint32_t at(int x, int y) const {
-        const size_t i = (size_t(y) * size_t(width) + size_t(x)) * 3;
-        return uint32_t(rgb[i]) << 16 | uint32_t(rgb[i + 1]) << 8 | rgb[i + 2];
-    }
-};
+using reader_run::Shot;
 
-bool readShot(const fs::path& path, Shot* shot) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGB;
-    shot->width = int(image.width);
-    shot->height = int(image.height);
-    shot->rgb.assign(PNG_IMAGE_SIZE(image), 0);
-    const bool ok = png_image_finish_read(&image, nullptr, shot->rgb.data(), 0, nullptr) != 0;
-    png_image_free(&image);
-    return ok && shot->width == 640 && shot->height == 480;
+// Only a whole screen counts as a shot.
+bool readScreenShot(const fs::path& path, Shot* shot) {
+    return reader_run::readShot(path, shot) && shot->width == 640 && shot->height == 480;
 }
 
 // The character drawn at (x, y), '?' when the pixels are no glyph; the
 // cleared background (a full block in one colour) reads as a blank.
 char cellAt(const Shot& s, int x, int y) {
-    const uint32_t first = s.at(x - 1, y - 1);
+    const reader_run::Rgb first = s.at(x - 1, y - 1);
     uint8_t mask[16] = {};
     for (int r = 0; r < 16; ++r)
         for (int c = 0; c < 8; ++c)
@@ -76,13 +58,6 @@ std::string textAt(const Shot& s, int x, int y, int n) {
 
 std::string pageLine(const Shot& s, int line) { return textAt(s, 12, 100 + 16 * line, 78); }
 
-std::string fileText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 struct Counts {
     int hits = 0, pages = 0, articles = 0, searchable = 0;
     std::string firstName;  // the article of the first result line
@@ -92,7 +67,7 @@ struct Counts {
 // The match rule read plainly over the built issue's articles.
 Counts countInIssue(const fs::path& dataFile, const fs::path& tsv, std::string term) {
     kt::upperCaseName(term);
-    const std::string data = fileText(dataFile);
+    const std::string data = reader_run::readText(dataFile);
     std::ifstream in(tsv);
     std::string line;
     Counts c;
@@ -136,17 +111,10 @@ Counts countInIssue(const fs::path& dataFile, const fs::path& tsv, std::string t
 class SearchEndToEnd : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
-        binary = fs::path(KT11_BINARY_DIR) / "kt11";
-        issue = fs::path(KT11_BINARY_DIR) / "issue";
-        if (!fs::exists(binary) || !fs::exists(issue / "KT#11.DAT"))
-            GTEST_SKIP() << "build/kt11 and build/issue are not built";
-        std::string pattern = (fs::temp_directory_path() / "kt11-search-e2e-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        work = pattern;
-        fs::create_directories(work / "run");
-        fs::create_directories(work / "c");
-        for (const auto& entry : fs::directory_iterator(issue))
-            fs::copy_file(entry.path(), work / "run" / entry.path().filename());
+        if (!reader_run::readerBuilt()) GTEST_SKIP() << "build/kt11 and build/issue are not built";
+        work = reader_run::makeWorkFolder("search-e2e");
+        ASSERT_FALSE(work.empty());
+        reader_run::copyIssue(work);
     }
     void TearDown() override {
         if (!work.empty()) fs::remove_all(work);
@@ -154,21 +122,15 @@ protected:
 
     int run(const std::string& script) {
         std::ofstream(work / "test.script") << script;
-        const std::string command = "cd '" + (work / "run").string() +
-                                    "' && env KT11_HOST=headless KT11_CLOCK=virtual KT11_AUDIO=none KT11_XMS_KB=" +
-                                    GetParam() + " KT11_DRIVE_C='" + (work / "c").string() + "' KT11_SCRIPT='" +
-                                    (work / "test.script").string() + "' '" + binary.string() + "' NOSOUND > '" +
-                                    (work / "out.txt").string() + "' 2> '" + (work / "err.txt").string() + "'";
-        const int raw = std::system(command.c_str());
-        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        return reader_run::runReader(work, work / "test.script", "NOSOUND", {{"KT11_XMS_KB", GetParam()}}).status;
     }
 
-    fs::path binary, issue, work;
+    fs::path work;
 };
 
 TEST_P(SearchEndToEnd, AWordWithOTypedInTheHeaderOpensItsResultPage) {
     const std::string word = "k\x94sz\x94nt\x93";  // köszöntő
-    const Counts expected = countInIssue(issue / "KT#11.DAT", fs::path(KT11_BINARY_DIR) / "directory.tsv", word);
+    const Counts expected = countInIssue(reader_run::issuePath() / "KT#11.DAT", fs::path(KT11_BINARY_DIR) / "directory.tsv", word);
     ASSERT_EQ(expected.searchable, 338);
     ASSERT_GT(expected.pages, 0);
     ASSERT_LE(expected.pages, 13);  // the summary stays on the first page
@@ -178,10 +140,10 @@ TEST_P(SearchEndToEnd, AWordWithOTypedInTheHeaderOpensItsResultPage) {
         "key \"K\"\nwait 100\ntype \"k\xC3\xB6sz\xC3\xB6nt\xC5\x91\"\nwait 100\nkey Enter\nwait 100\n"
         "shot ../search.png\nwait 100\nkey Enter\nwait 100\nshot ../hit.png\n"
         "key Esc\nwait 300\nkey \"i\"\nwait 300\n";
-    ASSERT_EQ(run(script), 0) << fileText(work / "err.txt");
+    ASSERT_EQ(run(script), 0) << reader_run::readText(work / "err.txt");
 
     Shot s;
-    ASSERT_TRUE(readShot(work / "search.png", &s));
+    ASSERT_TRUE(readScreenShot(work / "search.png", &s));
     EXPECT_EQ(textAt(s, 30, 71, 60), "Keres\x82s: " + word);
     EXPECT_EQ(textAt(s, 545, 71, 7), "001/001");
     EXPECT_EQ(pageLine(s, 1), "Keres\x82s: " + word);
@@ -197,7 +159,7 @@ TEST_P(SearchEndToEnd, AWordWithOTypedInTheHeaderOpensItsResultPage) {
 
     // Its first link opens that page of that article.
     Shot hit;
-    ASSERT_TRUE(readShot(work / "hit.png", &hit));
+    ASSERT_TRUE(readScreenShot(work / "hit.png", &hit));
     const std::string indicator = textAt(hit, 545, 71, 7);
     ASSERT_EQ(indicator.size(), 7u);
     EXPECT_EQ(std::stoi(indicator.substr(0, 3)), expected.firstPage);

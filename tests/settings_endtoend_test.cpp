@@ -4,8 +4,6 @@
 // next run.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,32 +11,19 @@
 #include <string>
 
 #include "settings/options.h"
+#include "support/reader_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class SettingsEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        binary = fs::path(KT11_BINARY_DIR) / "kt11";
-        issue = fs::path(KT11_BINARY_DIR) / "issue";
-        if (!fs::exists(binary) || !fs::exists(issue / "KT#11.DAT"))
-            GTEST_SKIP() << "build/kt11 and build/issue are not built";
-        std::string pattern = (fs::temp_directory_path() / "kt11-e2e-settings-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        work = pattern;
-        fs::create_directories(work / "run");
-        fs::create_directories(work / "c");
-        for (const auto& entry : fs::directory_iterator(issue))
-            fs::copy_file(entry.path(), work / "run" / entry.path().filename());
+        if (!reader_run::readerBuilt()) GTEST_SKIP() << "build/kt11 and build/issue are not built";
+        work = reader_run::makeWorkFolder("e2e-settings");
+        ASSERT_FALSE(work.empty());
+        reader_run::copyIssue(work);
     }
     void TearDown() override {
         if (!work.empty()) fs::remove_all(work);
@@ -51,18 +36,12 @@ protected:
         // The intro passes on its own on the virtual clock; the box still
         // polls the mouse once after the key that confirms.
         std::ofstream(scriptFile) << "wait 20000\n" << script << "\nwait 300\nkey Esc\nwait 500\nkey \"i\"\nwait 500\n";
-        const std::string command = "cd '" + (work / "run").string() +
-                                    "' && env KT11_HOST=headless KT11_CLOCK=virtual KT11_AUDIO=none KT11_DRIVE_C='" +
-                                    (work / "c").string() + "' KT11_SCRIPT='" + scriptFile.string() + "' '" +
-                                    binary.string() + "' > '" + (work / "out.txt").string() + "' 2> '" +
-                                    (work / "err.txt").string() + "'";
-        const int raw = std::system(command.c_str());
-        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        return reader_run::runReader(work, scriptFile).status;
     }
 
-    std::string settingsFile() const { return readBytes(work / "run" / "KT#11.CFG"); }
+    std::string settingsFile() const { return reader_run::readText(work / "run" / "KT#11.CFG"); }
 
-    fs::path binary, issue, work;
+    fs::path work;
 };
 
 TEST_F(SettingsEndToEnd, BrightnessFromKeysAndKnobSurvivesARestart) {
@@ -75,14 +54,14 @@ TEST_F(SettingsEndToEnd, BrightnessFromKeysAndKnobSurvivesARestart) {
     first << "key \"]\"\nwait 100\nkey \"]\"\nwait 100\nkey \"o\"\nwait 500\nkey \"]\"\nwait 100\n"
           << "move " << knob + 2 << " 300\nwait 100\npress left\nwait 100\nmove 500 300\nwait 100\n"
           << "release left\nwait 100\nkey \"q\"";
-    ASSERT_EQ(runReader(first.str()), 0) << readBytes(work / "err.txt");
+    ASSERT_EQ(runReader(first.str()), 0) << reader_run::readText(work / "err.txt");
     std::string bytes = settingsFile();
     ASSERT_EQ(bytes.size(), 772u);
     EXPECT_EQ(uint8_t(bytes[0]), 0);
     EXPECT_EQ(uint8_t(bytes[1]), dragged);
 
     // The next run starts from it: one "[" steps down from the saved level.
-    ASSERT_EQ(runReader("key \"[\""), 0) << readBytes(work / "err.txt");
+    ASSERT_EQ(runReader("key \"[\""), 0) << reader_run::readText(work / "err.txt");
     bytes = settingsFile();
     ASSERT_EQ(bytes.size(), 772u);
     EXPECT_EQ(uint8_t(bytes[1]), dragged - 2);
@@ -94,7 +73,7 @@ TEST_F(SettingsEndToEnd, OptionsKeysAloneWithoutAMouse) {
     ASSERT_EQ(setenv("KT11_MOUSE", "0", 1), 0);
     const int status = runReader(script);
     unsetenv("KT11_MOUSE");
-    ASSERT_EQ(status, 0) << readBytes(work / "err.txt");
+    ASSERT_EQ(status, 0) << reader_run::readText(work / "err.txt");
     EXPECT_EQ(uint8_t(settingsFile()[1]), 176);
 }
 
