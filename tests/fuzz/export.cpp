@@ -19,41 +19,16 @@
 #include "pc/dos.h"
 #include "pc/machine.h"
 #include "reader/viewer.h"
+#include "fuzz/support/fuzz_machine.h"
 
 namespace {
 
 const std::string Masthead = "Impresszum\r\nKORVENTA 11\r\n";
 
-void enterOwnFolder() {
-    static bool done = false;
-    if (done) return;
-    std::string pattern = (std::filesystem::temp_directory_path() / "kt11-fuzz-export-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    std::filesystem::current_path(pattern);
-    done = true;
-}
-
-void openIssue(const std::vector<ktb::IssueFile>& files, bool withXms) {
-    const ktb::BuiltIssue issue = ktb::assemble(files);
-    {
-        std::ofstream out(kt::DataFileName, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(issue.dataFile.data()), std::streamsize(issue.dataFile.size()));
-    }
-    ktb::installDirectory(issue);
-    kt::LowMemoryMode = true;
-    kt::xmsAllowed = true;
-    kt::xmsPosition = 0;
-    kt::releaseXmsMoveRecord(false);  // the machine's memory was reset under it
-    if (pc::dosOpen(kt::DataFileName, pc::OpenMode::ReadWrite, &kt::dataFile) != pc::DosOk) std::abort();
-    kt::allocateBuffer(kt::transferBufferAddress, kt::TransferBuffer);
-    kt::allocateBuffer(kt::articleBufferAddress, kt::articleBuffer);
-    if (withXms) kt::copyArchiveToXms();
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    enterOwnFolder();
+    fuzz_machine::enterOwnFolder("fuzz-export");
     pc::resetMachineForTest();
     std::filesystem::remove("FUZZ.TXT");
 
@@ -67,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     files[2].bytes.assign(300, 0x55);
     files[3].name = "UTANA.TXT";
     files[3].bytes.assign(40000, 'u');
-    openIssue(files, size > 0 && (data[0] & 1));
+    fuzz_machine::openIssue(files, size > 0 && (data[0] & 1));
 
     try {
         kt::exportArticle("FUZZ.TXT");

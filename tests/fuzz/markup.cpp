@@ -20,39 +20,10 @@
 #include "reader/history.h"
 #include "reader/viewer.h"
 #include "screen/vesa.h"
-
-namespace {
-
-void enterOwnFolder() {
-    static bool done = false;
-    if (done) return;
-    std::string pattern = (std::filesystem::temp_directory_path() / "kt11-fuzz-markup-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    std::filesystem::current_path(pattern);
-    done = true;
-}
-
-void openIssue(const std::vector<ktb::IssueFile>& files, bool withXms) {
-    const ktb::BuiltIssue issue = ktb::assemble(files);
-    {
-        std::ofstream out(kt::DataFileName, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(issue.dataFile.data()), std::streamsize(issue.dataFile.size()));
-    }
-    ktb::installDirectory(issue);
-    kt::LowMemoryMode = true;
-    kt::xmsAllowed = true;
-    kt::xmsPosition = 0;
-    kt::releaseXmsMoveRecord(false);  // the machine's memory was reset under it
-    if (pc::dosOpen(kt::DataFileName, pc::OpenMode::ReadWrite, &kt::dataFile) != pc::DosOk) std::abort();
-    kt::allocateBuffer(kt::transferBufferAddress, kt::TransferBuffer);
-    kt::allocateBuffer(kt::articleBufferAddress, kt::articleBuffer);
-    if (withXms) kt::copyArchiveToXms();
-}
-
-} // namespace
+#include "fuzz/support/fuzz_machine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    enterOwnFolder();
+    fuzz_machine::enterOwnFolder("fuzz-markup");
     pc::resetMachineForTest();
     host::clearScript();
     kt::displayState = {};
@@ -66,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     files[1].bytes.assign(data, data + size);
     files[2].name = "UTANA.TXT";
     files[2].bytes.assign(40000, 0xEF);
-    openIssue(files, size > 0 && (data[0] & 1));
+    fuzz_machine::openIssue(files, size > 0 && (data[0] & 1));
 
     // The search term: up to 6 bytes from the input's end.
     kt::highlightTerm.assign(reinterpret_cast<const char*>(data) + (size > 6 ? size - 6 : 0), size > 6 ? 6 : size);

@@ -18,35 +18,10 @@
 #include "pc/video.h"
 #include "screen/pcx.h"
 #include "screen/vesa.h"
+#include "fuzz/support/fuzz_machine.h"
 
 namespace {
 
-void enterOwnFolder() {
-    static bool done = false;
-    if (done) return;
-    std::string pattern = (std::filesystem::temp_directory_path() / "kt11-fuzz-pcx-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    std::filesystem::current_path(pattern);
-    done = true;
-}
-
-// The data file in the current folder, opened as start-up opens it.
-void openIssue(const std::vector<ktb::IssueFile>& files, bool withXms) {
-    const ktb::BuiltIssue issue = ktb::assemble(files);
-    {
-        std::ofstream out(kt::DataFileName, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(issue.dataFile.data()), std::streamsize(issue.dataFile.size()));
-    }
-    ktb::installDirectory(issue);
-    kt::LowMemoryMode = true;
-    kt::xmsAllowed = true;
-    kt::xmsPosition = 0;
-    kt::releaseXmsMoveRecord(false);  // the machine's memory was reset under it
-    if (pc::dosOpen(kt::DataFileName, pc::OpenMode::ReadWrite, &kt::dataFile) != pc::DosOk) std::abort();
-    kt::allocateBuffer(kt::transferBufferAddress, kt::TransferBuffer);
-    kt::allocateBuffer(kt::articleBufferAddress, kt::articleBuffer);
-    if (withXms) kt::copyArchiveToXms();
-}
 
 uint16_t field(const uint8_t* data, size_t size, size_t at) {
     return at + 1 < size ? uint16_t(data[at] | data[at + 1] << 8) : 0;
@@ -55,7 +30,7 @@ uint16_t field(const uint8_t* data, size_t size, size_t at) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    enterOwnFolder();
+    fuzz_machine::enterOwnFolder("fuzz-pcx");
     pc::resetMachineForTest();
     kt::displayState = {};
 
@@ -67,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     files[1].name = "FUZZ.PCX";
     files[1].bytes.assign(data, data + size);
     // The marker byte is never read by the decoder: let it choose the read mode.
-    openIssue(files, size > 0 && (data[0] & 1));
+    fuzz_machine::openIssue(files, size > 0 && (data[0] & 1));
 
     // Placement from the unused header bytes 12..15 (the resolution fields).
     const uint16_t x = field(data, size, 12) % 640;

@@ -17,20 +17,11 @@
 #include "reader/commands.h"
 #include "screen/vesa.h"
 #include "settings/settings.h"
+#include "fuzz/support/fuzz_machine.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path folder;
-
-void enterOwnFolder() {
-    if (!folder.empty()) return;
-    std::string pattern = (fs::temp_directory_path() / "kt11-fuzz-settings-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    folder = pattern;
-    fs::current_path(folder);
-}
 
 void check(bool ok) {
     if (!ok) std::abort();
@@ -68,7 +59,7 @@ void resetState() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    enterOwnFolder();
+    const fs::path& folder = fuzz_machine::enterOwnFolder("fuzz-settings");
     pc::resetMachineForTest();
     std::error_code ignored;
     for (const auto& entry : fs::directory_iterator(folder, ignored)) {
