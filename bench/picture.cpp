@@ -18,6 +18,7 @@
 #include "pc/video.h"
 #include "screen/pcx.h"
 #include "screen/vesa.h"
+#include "support/bench_machine.h"
 
 namespace {
 
@@ -46,41 +47,17 @@ ktb::Picture benchPicture() {
     return p;
 }
 
-std::filesystem::path benchFolder;
-
-void removeBenchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(benchFolder, ignored);
-}
-
 void openBenchIssue(bool withXms) {
     static bool folderMade = false;
     if (!folderMade) {
-        char folder[] = "/tmp/kt11-bench-picture-XXXXXX";
-        if (!mkdtemp(folder)) std::abort();
-        benchFolder = folder;
-        std::filesystem::current_path(benchFolder);
-        std::atexit(removeBenchFolder);
+        bench_machine::enterBenchFolder("picture");
         folderMade = true;
     }
     pc::resetMachineForTest();
     std::vector<ktb::IssueFile> files(1);
     files[0].name = "KEP.PCX";
     files[0].bytes = ktb::encodePcx(benchPicture());
-    const ktb::BuiltIssue issue = ktb::assemble(files);
-    {
-        std::ofstream out(kt::DataFileName, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(issue.dataFile.data()), std::streamsize(issue.dataFile.size()));
-    }
-    ktb::installDirectory(issue);
-    kt::LowMemoryMode = true;
-    kt::xmsAllowed = true;
-    kt::xmsPosition = 0;
-    kt::releaseXmsMoveRecord(false);
-    if (pc::dosOpen(kt::DataFileName, pc::OpenMode::ReadWrite, &kt::dataFile) != pc::DosOk) std::abort();
-    kt::allocateBuffer(kt::transferBufferAddress, kt::TransferBuffer);
-    kt::allocateBuffer(kt::articleBufferAddress, kt::articleBuffer);
-    if (withXms) kt::copyArchiveToXms();
+    fuzz_machine::openIssue(files, withXms);
     kt::displayState = {};
     kt::enterGraphicsMode();
 }

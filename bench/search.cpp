@@ -24,6 +24,7 @@
 #include "pc/xms.h"
 #include "reader/search.h"
 #include "screen/vesa.h"
+#include "support/bench_machine.h"
 
 namespace {
 
@@ -58,32 +59,9 @@ std::vector<ktb::IssueFile> benchIssue() {
     return files;
 }
 
-std::filesystem::path benchFolder;
 std::vector<uint8_t> articleBytes;  // the searchable articles, plain, back to back
 int expectedHits = 0;
 bool copied = false;
-
-void removeBenchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(benchFolder, ignored);
-}
-
-struct QuietStdout {
-    int saved;
-    QuietStdout() {
-        std::cout.flush();
-        std::fflush(stdout);
-        saved = dup(1);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        close(null);
-    }
-    ~QuietStdout() {
-        std::fflush(stdout);
-        dup2(saved, 1);
-        close(saved);
-    }
-};
 
 // The match rule read plainly, once, to check what the timed runs found.
 int plainHits(const std::vector<uint8_t>& bytes, size_t from, size_t to) {
@@ -105,17 +83,11 @@ void prepareMachine() {
     static bool done = false;
     if (done) return;
     done = true;
-    char folder[] = "/tmp/kt11-bench-XXXXXX";
-    if (!mkdtemp(folder)) std::abort();
-    benchFolder = folder;
-    std::atexit(removeBenchFolder);
-    std::filesystem::current_path(folder);
+    bench_machine::enterBenchFolder("search");
     pc::resetMachineForTest();
     pc::setXmsDriver(true, 65535);
     ktb::BuiltIssue issue = ktb::assemble(benchIssue());
-    std::ofstream(kt::DataFileName, std::ios::binary)
-        .write(reinterpret_cast<const char*>(issue.dataFile.data()), std::streamsize(issue.dataFile.size()));
-    ktb::installDirectory(issue);
+    fuzz_machine::writeIssue(issue);
     for (int e = 1; e <= kt::EntryCount; ++e) {
         if (!kt::searchableEntry(e)) continue;
         const kt::DirectoryEntry& d = kt::ArchiveDirectory[e];
@@ -123,9 +95,7 @@ void prepareMachine() {
         for (int32_t k = 0; k < d.size; ++k) articleBytes.push_back(issue.dataFile[size_t(d.offset + k)] ^ kt::ScrambleKey);
         expectedHits += plainHits(articleBytes, start, articleBytes.size());
     }
-    if (pc::dosOpen(kt::DataFileName, pc::OpenMode::ReadWrite, &kt::dataFile) != pc::DosOk) std::abort();
-    kt::allocateBuffer(kt::transferBufferAddress, kt::TransferBuffer);
-    kt::allocateBuffer(kt::articleBufferAddress, kt::articleBuffer);
+    fuzz_machine::openDataFile();
     kt::enterGraphicsMode();
     kt::restoreUiColours();
 }
@@ -143,7 +113,7 @@ int summaryHits() {
 void searchIn(benchmark::State& state, bool xms) {
     prepareMachine();
     if (xms && !copied) {
-        QuietStdout quiet;
+        bench_machine::QuietStdout quiet;
         kt::LowMemoryMode = true;
         kt::xmsAllowed = true;
         kt::copyArchiveToXms();

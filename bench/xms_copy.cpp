@@ -19,6 +19,7 @@
 #include "pc/dos.h"
 #include "pc/machine.h"
 #include "pc/xms.h"
+#include "support/bench_machine.h"
 
 namespace {
 
@@ -34,55 +35,23 @@ std::vector<ktb::IssueFile> benchIssue() {
 }
 
 size_t dataFileBytes = 0;
-std::filesystem::path benchFolder;
-
-void removeBenchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(benchFolder, ignored);
-}
 
 void prepareMachine() {
     static bool done = false;
     if (done) return;
     done = true;
-    char folder[] = "/tmp/kt11-bench-XXXXXX";
-    if (!mkdtemp(folder)) std::abort();
-    benchFolder = folder;
-    std::atexit(removeBenchFolder);
-    std::filesystem::current_path(folder);
+    bench_machine::enterBenchFolder("xms-copy");
     pc::resetMachineForTest();
     ktb::BuiltIssue issue = ktb::assemble(benchIssue());
     dataFileBytes = issue.dataFile.size();
-    std::ofstream(kt::DataFileName, std::ios::binary)
-        .write(reinterpret_cast<const char*>(issue.dataFile.data()), std::streamsize(issue.dataFile.size()));
-    ktb::installDirectory(issue);
-    if (pc::dosOpen(kt::DataFileName, pc::OpenMode::ReadWrite, &kt::dataFile) != pc::DosOk) std::abort();
-    kt::allocateBuffer(kt::transferBufferAddress, kt::TransferBuffer);
-    kt::allocateBuffer(kt::articleBufferAddress, kt::articleBuffer);
+    fuzz_machine::writeIssue(issue);
+    fuzz_machine::openDataFile();
 }
-
-// The copy prints its progress line on the console, which is mirrored to
-// stdout; keep it out of the report.
-struct QuietStdout {
-    int saved;
-    QuietStdout() {
-        std::cout.flush();
-        std::fflush(stdout);
-        saved = dup(1);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        close(null);
-    }
-    ~QuietStdout() {
-        std::fflush(stdout);
-        dup2(saved, 1);
-        close(saved);
-    }
-};
 
 void BM_StartUpCopyIntoXms(benchmark::State& state) {
     prepareMachine();
-    QuietStdout quiet;
+    // The copy prints its progress line on the console.
+    bench_machine::QuietStdout quiet;
     for (auto _ : state) {
         state.PauseTiming();
         pc::setXmsDriver(true, 65535);  // a fresh driver: every block given back
