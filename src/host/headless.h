@@ -1,5 +1,8 @@
 // The headless host: no window; input comes from the script.
 #pragma once
+#include <string>
+
+#include "host/host.h"
 
 namespace host {
 
@@ -10,5 +13,14 @@ void headlessInputPoll(bool idle);
 
 // Tests: with false, a used-up script lets the program poll on and time pass.
 void setEndWhenScriptUsedUp(bool end);
+
+// KT11_AUDIO=wav:FILE. The file is created at the first open and kept until
+// wavFinish; wavStop leaves it open and writes silence from then on. A
+// different file or format starts a new file. wavStep writes the frames due
+// up to the clock's present time.
+bool wavOpen(const std::string& path, int rate, int channels, int bits, AudioFill fill);
+void wavStop();
+void wavStep();
+void wavFinish();
 
 } // namespace host

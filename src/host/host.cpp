@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstdio>
 #include <ctime>
 
 #include "host/headless.h"
@@ -17,6 +18,12 @@ namespace {
 Kind current = Kind::Headless;
 bool isOpen = false;
 volatile std::sig_atomic_t signalled = 0;
+
+enum class AudioOut : uint8_t { None, Device, Wav };
+std::string audioSetting = "host";
+AudioOut audioOut = AudioOut::None;
+int deviceLocks = 0;
+bool silenceReported = false;
 
 void onSignal(int) { signalled = 1; }
 
@@ -103,6 +110,8 @@ bool configFromEnvironment(Config* config, std::string* error) {
 bool open(const Config& config, std::string* error) {
     close();
     current = config.kind;
+    audioSetting = config.audio;
+    silenceReported = false;
     clearScript();
     setEndWhenScriptUsedUp(true);
     if (!config.scriptPath.empty() && !loadScript(config.scriptPath, error)) return false;
@@ -121,6 +130,8 @@ bool open(const Config& config, std::string* error) {
 
 void close() {
     if (!isOpen) return;
+    audioClose();
+    wavFinish();
     if (current == Kind::Window) windowClose();
     isOpen = false;
 }
@@ -136,16 +147,65 @@ void inputPoll(bool idle) {
     } else {
         headlessInputPoll(idle);
     }
+    wavStep();
 }
 
 void pump() {
     serveShutdownRequest();
     if (current == Kind::Window) windowPump();
+    wavStep();
 }
 
 void sleepMicros(uint32_t micros) {
     timespec t{time_t(micros / 1000000), long(micros % 1000000) * 1000};
     nanosleep(&t, nullptr);
+}
+
+bool audioOpen(int rate, int channels, int bits, AudioFill fill) {
+    audioClose();
+    if (audioSetting.rfind("wav:", 0) == 0) {
+        if (!wavOpen(audioSetting.substr(4), rate, channels, bits, fill)) return false;
+        audioOut = AudioOut::Wav;
+        return true;
+    }
+    if (audioSetting == "host" && current == Kind::Window) {
+        if (windowAudioOpen(rate, channels, bits, fill)) {
+            audioOut = AudioOut::Device;
+            return true;
+        }
+        // No sound server: the reader goes on, silent, as if the card were mute.
+        if (!silenceReported)
+            std::fprintf(stderr, "kt11: no sound device could be opened; the music stays silent\n");
+        silenceReported = true;
+    }
+    audioOut = AudioOut::None;
+    return true;
+}
+
+void audioClose() {
+    // SDL waits for its audio thread on close: never close while holding it.
+    while (deviceLocks > 0) audioUnlock();
+    if (audioOut == AudioOut::Device) windowAudioClose();
+    if (audioOut == AudioOut::Wav) wavStop();
+    audioOut = AudioOut::None;
+}
+
+void audioLock() {
+    if (audioOut != AudioOut::Device) return;
+    windowAudioLock();
+    ++deviceLocks;
+}
+
+void audioUnlock() {
+    if (deviceLocks == 0) return;
+    --deviceLocks;
+    windowAudioUnlock();
+}
+
+void setAudioSetting(const std::string& setting) {
+    audioClose();
+    wavFinish();
+    audioSetting = setting;
 }
 
 } // namespace host

@@ -49,4 +49,20 @@ void pump();
 // Real clock only: lets the host thread sleep.
 void sleepMicros(uint32_t micros);
 
+// Audio output, as KT11_AUDIO chose it: the window host's sound device
+// ("host"; silence when it cannot be opened, or on the headless host),
+// nothing ("none"), or a WAV file ("wav:FILE") that receives what would be
+// heard, in step with the clock. fill writes frames of interleaved samples
+// (8 bits unsigned or 16 bits signed little-endian); it runs on the sound
+// device's own thread, or on the main thread at polls and delays for WAV.
+// False only when the WAV file cannot be written.
+using AudioFill = void (*)(uint8_t* bytes, int frames);
+bool audioOpen(int rate, int channels, int bits, AudioFill fill);
+void audioClose();
+// Holds the fill off while the caller changes what it reads.
+void audioLock();
+void audioUnlock();
+// Tests: the KT11_AUDIO value to use from now on (host, none or wav:FILE).
+void setAudioSetting(const std::string& setting);
+
 } // namespace host

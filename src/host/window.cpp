@@ -34,6 +34,10 @@ pc::VideoMode lastMode = pc::VideoMode::Text3;
 std::vector<uint8_t> lastFrame;
 bool forcePresent = true;
 uint16_t buttons = 0;
+SDL_AudioDeviceID audioDevice = 0;
+bool audioStarted = false;
+AudioFill audioFill = nullptr;
+int audioFrameBytes = 0;
 
 bool ensureTexture(int width, int height) {
     if (texture && textureWidth == width && textureHeight == height) return true;
@@ -276,6 +280,9 @@ void windowClose() {
     if (window) SDL_DestroyWindow(window);
     texture = nullptr, renderer = nullptr, window = nullptr;
     textureWidth = textureHeight = 0;
+    windowAudioClose();
+    if (audioStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    audioStarted = false;
     if (sdlStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     sdlStarted = false;
     hasDisplay = false;
@@ -325,5 +332,51 @@ bool windowReadPixels(Picture* picture) {
     SDL_RenderSetLogicalSize(renderer, ScreenWidth, ScreenHeight);
     return rc == 0;
 }
+
+namespace {
+void SDLCALL audioCallback(void*, Uint8* stream, int length) {
+    if (audioFill && audioFrameBytes > 0) audioFill(stream, length / audioFrameBytes);
+}
+} // namespace
+
+bool windowAudioOpen(int rate, int channels, int bits, AudioFill fill) {
+    windowAudioClose();
+    if (!audioStarted) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        audioStarted = true;
+    }
+    SDL_AudioSpec want{}, have{};
+    want.freq = rate;
+    want.format = bits == 8 ? AUDIO_U8 : AUDIO_S16LSB;
+    want.channels = Uint8(channels);
+    // About 23 ms at 44.1 kHz: a volume change is heard at once.
+    want.samples = 1024;
+    want.callback = audioCallback;
+    audioFill = fill;
+    audioFrameBytes = channels * bits / 8;
+    // SDL converts to what the device takes; the kit keeps its own format.
+    audioDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (audioDevice == 0) {
+        audioFill = nullptr;
+        return false;
+    }
+    SDL_PauseAudioDevice(audioDevice, 0);
+    return true;
+}
+
+void windowAudioClose() {
+    if (audioDevice) SDL_CloseAudioDevice(audioDevice);
+    audioDevice = 0;
+    audioFill = nullptr;
+}
+
+void windowAudioLock() {
+    if (audioDevice) SDL_LockAudioDevice(audioDevice);
+}
+
+void windowAudioUnlock() {
+    if (audioDevice) SDL_UnlockAudioDevice(audioDevice);
+}
+
 
 } // namespace host

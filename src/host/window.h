@@ -22,4 +22,11 @@ void windowPresentNow();
 // The picture as it is in the window, at the window's size (tests).
 bool windowReadPixels(Picture* picture);
 
+// The sound device through SDL audio; false when none can be opened (no
+// sound server). The fill runs on SDL's audio thread.
+bool windowAudioOpen(int rate, int channels, int bits, AudioFill fill);
+void windowAudioClose();
+void windowAudioLock();
+void windowAudioUnlock();
+
 } // namespace host

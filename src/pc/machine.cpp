@@ -11,6 +11,7 @@
 #include "pc/keyboard.h"
 #include "pc/memory.h"
 #include "pc/mouse.h"
+#include "pc/soundkit/soundkit.h"
 #include "pc/timer.h"
 #include "pc/video.h"
 #include "pc/xms.h"
@@ -25,6 +26,7 @@ void (*shutdownHook)() = nullptr;
 bool shuttingDown = false;
 
 void applyConfig(const host::Config& config) {
+    soundkit::resetKit();
     dosResetHandles();
     resetMemory(config.dosFree);
     useVirtualClock(config.virtualClock);
@@ -52,8 +54,18 @@ void endProgram(int status) {
 const std::vector<std::string>& commandLine() { return parameters; }
 void setCommandLine(std::vector<std::string> arguments) { parameters = std::move(arguments); }
 
-void disableInterrupts() { interruptsOn = false; }
-void enableInterrupts() { interruptsOn = true; }
+// The sound kit's mixer runs in the host's audio callback: holding the
+// audio device is what keeps it off while interrupts are.
+void disableInterrupts() {
+    if (!interruptsOn) return;
+    interruptsOn = false;
+    host::audioLock();
+}
+void enableInterrupts() {
+    if (interruptsOn) return;
+    interruptsOn = true;
+    host::audioUnlock();
+}
 bool interruptsEnabled() { return interruptsOn; }
 
 void setShutdownHook(void (*hook)()) { shutdownHook = hook; }
