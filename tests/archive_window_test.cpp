@@ -221,6 +221,8 @@ TEST_F(ShutdownOfTheDataFile, ReadOnlyDataFileIsReadOnlyAgainAfterANormalEnd) {
         ASSERT_EQ(pc::dosGetAttributes(kt::DataFileName, &attributes), pc::DosOk);
         ASSERT_TRUE(attributes & pc::AttrReadOnly);
 
+        // The fixture issue has no modules: without NOSOUND the start-up would wait for a key.
+        pc::setCommandLine({"NOSOUND"});
         kt::startUp();
         EXPECT_EQ(kt::LowMemoryMode, !xms);
         EXPECT_TRUE(kt::savedDataFileAttributes & pc::AttrReadOnly);
