@@ -19,6 +19,7 @@
 #include "screen/pointer.h"
 #include "screen/vesa.h"
 #include "support/fixture_issue.h"
+#include "support/screenshots.h"
 
 namespace {
 
@@ -32,38 +33,21 @@ protected:
     ktb::Picture box;
 
     void SetUp() override {
-        if (const char* out = std::getenv("KT11_SCREENSHOTS")) outFolder = fs::absolute(out).string();
+        outFolder = screenshots::outputFolder();
         IssueMachineTest::SetUp();
         std::vector<ktb::IssueFile> files;
         for (const char* name : {"MENUKEP.PCX", "BIZTOS.PCX", "VLLOGO.PCX"}) {
-            const std::string path = std::string(KT11_SOURCE_DIR) + "/issue/pictures/" + name + ".png";
-            bool indexed = false;
             ktb::Picture picture;
-            ktb::RgbImage rgb;
-            std::string fault;
-            ASSERT_TRUE(ktb::readPng(path, &indexed, &picture, &rgb, &fault)) << path << ": " << fault;
-            ASSERT_TRUE(indexed) << path;
+            ASSERT_NO_FATAL_FAILURE(screenshots::readIssuePicture(name, &picture));
             if (std::string(name) == "BIZTOS.PCX") box = picture;
             files.push_back({name, ktb::encodePcx(picture)});
         }
         files.push_back({"FOMENU.TXT", fixture::articleBytes("Fomenu", 2)});
-        fixture::installIssue(files);
-        fixture::openIssue(false);
-        kt::displayState = {};
-        kt::enterGraphicsMode();
         endWhenInputUsedUp(false);
-        kt::mousePresent = kt::mouseReset();
-        kt::mouseSetLimits(0, 0, 625, 470);
-        kt::pointerVisible = false;
-        kt::currentPointerShape = 1;
+        screenshots::openWithPointer(files);
     }
 
-    void save(const std::string& file) {
-        if (outFolder.empty()) return;
-        std::string error;
-        fs::create_directories(outFolder);
-        ASSERT_TRUE(host::writeScreenPng((fs::path(outFolder) / file).string(), &error)) << error;
-    }
+    void save(const std::string& file) { screenshots::saveScreen(outFolder, file); }
 };
 
 TEST_F(PointerScreens, ExitBoxOverTheMenu) {

@@ -15,6 +15,7 @@
 #include "screen/pointer.h"
 #include "screen/vesa.h"
 #include "support/fixture_issue.h"
+#include "support/screenshots.h"
 
 namespace {
 
@@ -40,15 +41,8 @@ protected:
             solidPicture("BIZTOS.PCX", 30, 12, 43),
             {"FOMENU.TXT", fixture::articleBytes("Fomenu", 2)},
         };
-        fixture::installIssue(files);
-        fixture::openIssue(false);
-        kt::displayState = {};
-        kt::enterGraphicsMode();
         endWhenInputUsedUp(false);
-        kt::mousePresent = kt::mouseReset();
-        kt::mouseSetLimits(0, 0, 625, 470);
-        kt::pointerVisible = false;
-        kt::currentPointerShape = 1;
+        screenshots::openWithPointer(files);
         for (bool& pressed : kt::buttonPressed) pressed = false;
         paintPattern();
     }

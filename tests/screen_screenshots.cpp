@@ -18,6 +18,7 @@
 #include "screen/vesa.h"
 #include "support/fixture_issue.h"
 #include "support/machine_fixture.h"
+#include "support/screenshots.h"
 
 namespace {
 
@@ -42,19 +43,14 @@ protected:
     std::string outFolder;
 
     void SetUp() override {
-        if (const char* out = std::getenv("KT11_SCREENSHOTS")) outFolder = fs::absolute(out).string();
+        outFolder = screenshots::outputFolder();
         MachineTest::SetUp();
         kt::mousePresent = false;
         kt::displayState = {};
         std::vector<ktb::IssueFile> files;
         auto add = [&](const std::string& name) {
-            const std::string path = std::string(KT11_SOURCE_DIR) + "/issue/pictures/" + name + ".png";
-            bool indexed = false;
             ktb::Picture picture;
-            ktb::RgbImage rgb;
-            std::string fault;
-            ASSERT_TRUE(ktb::readPng(path, &indexed, &picture, &rgb, &fault)) << path << ": " << fault;
-            ASSERT_TRUE(indexed) << path;
+            ASSERT_NO_FATAL_FAILURE(screenshots::readIssuePicture(name, &picture));
             files.push_back({name, ktb::encodePcx(picture)});
             if (name.rfind("GOMB", 0) != 0) sources.push_back(picture);
         };
@@ -75,12 +71,7 @@ protected:
         throw std::runtime_error(name);
     }
 
-    void save(const std::string& file) {
-        if (outFolder.empty()) return;
-        std::string error;
-        fs::create_directories(outFolder);
-        ASSERT_TRUE(host::writeScreenPng((fs::path(outFolder) / file).string(), &error)) << error;
-    }
+    void save(const std::string& file) { screenshots::saveScreen(outFolder, file); }
 
     static std::vector<uint8_t> screen() {
         return std::vector<uint8_t>(pc::videoMemory(), pc::videoMemory() + 640 * 480);
