@@ -148,6 +148,45 @@ void highlightCharacter() {
     }
 }
 
+// A run of ordinary bytes while no search term is set. The reader's
+// counters, the colour and the hit countdown stay in locals while the glyphs
+// are drawn (drawing touches none of them) and are stored back where the run
+// ends: at markup, a line end, the article's end or a window refill.
+void drawPlainRun(uint8_t b, int& column, int line, int32_t size) {
+    int32_t position = articlePosition;
+    int32_t index = windowIndex;
+    uint8_t colour = textColour;
+    int16_t countdown = highlightCountdown;
+    const uint8_t* buffer = articleBuffer;
+    LinkRecord* link = linkCount > 0 ? &links[linkCount] : nullptr;
+    const uint16_t y = cellY(line);
+    int col = column;
+    for (;;) {
+        if (col < LineCells) {
+            if (countdown > 0) {
+                --countdown;
+                if (colour == NormalColour) colour = HitColour;
+            } else if (colour == HitColour) {
+                colour = NormalColour;
+            }
+        }
+        drawGlyph(cellX(col), y, colour, 0, b);
+        if (colour == LinkColour && link && link->text.size() < 80) link->text += static_cast<char>(b);
+        ++col;
+        ++position;
+        ++index;
+        if (index < 1 || index > static_cast<int32_t>(WindowSize) || position < 1 || position > size) break;
+        b = buffer[index - 1];
+        if (b == CR || b == Eof || b == Escape) break;
+    }
+    articlePosition = position;
+    windowIndex = index;
+    textColour = colour;
+    highlightCountdown = countdown;
+    column = col;
+    if (windowIndex > static_cast<int32_t>(WindowSize)) adjustWindow();
+}
+
 void drawIndicatorText() {
     char text[16];
     std::snprintf(text, sizeof text, "%03u/%03u", unsigned{currentPage}, unsigned{pageCount});
@@ -291,6 +330,8 @@ void drawPage() {
                 readLinkHead(column, line);
             }
             // Any other byte is read next as an ordinary one.
+        } else if (highlightTerm.empty()) {
+            drawPlainRun(b, column, line, size);
         } else {
             if (column < LineCells) highlightCharacter();
             drawGlyph(cellX(column), cellY(line), textColour, 0, b);

@@ -52,10 +52,10 @@ GlyphMasks makeGlyphMasks() {
     return masks;
 }
 
-const uint64_t* masksOf(uint8_t character) {
-    static const GlyphMasks masks = makeGlyphMasks();
-    return masks.rows[character];
-}
+// The font is constant-initialized, so it is complete before this runs.
+const GlyphMasks glyphMasks = makeGlyphMasks();
+
+inline const uint64_t* masksOf(uint8_t character) { return glyphMasks.rows[character]; }
 
 // Set bits take the foreground, clear ones the background.
 inline uint64_t rowPixels(uint64_t mask, uint64_t bgBytes, uint64_t diffBytes) {
@@ -88,12 +88,44 @@ inline void drawCellRows(uint8_t* bottom, const uint64_t* masks, uint64_t bgByte
 
 } // namespace
 
-void drawGlyph(uint16_t x, uint16_t y, uint8_t foreground, uint8_t background, uint8_t character) {
-    pc::disableInterrupts();
+namespace {
+
+// The row-by-row path, out of line so that the direct path keeps its
+// registers: it changes banks per row and falls back to putPixel where a row
+// crosses a bank boundary.
+[[gnu::noinline]] void drawCellRowByRow(uint16_t bottomLine, uint16_t left, uint8_t foreground, uint8_t background,
+                                        uint8_t character) {
     const uint64_t* masks = masksOf(character);
     const uint64_t bgBytes = uint64_t{background} * 0x0101010101010101ull;
     const uint64_t diffBytes = uint64_t{static_cast<uint8_t>(foreground ^ background)} * 0x0101010101010101ull;
+    // The window moves only here or in putPixel; take it again after either.
+    uint8_t* window = pc::videoWindow();
+    for (int row = 15; row >= 0; --row) {
+        const uint16_t line = static_cast<uint16_t>(bottomLine - (15 - row));
+        const uint32_t rowLeft = uint32_t{line} * ScreenWidth + left;
+        const uint32_t rowBank = rowLeft >> 16;
+        // R + 8, not R + 7: a row ending on a bank's last byte goes pixel by pixel.
+        if (((rowLeft + 8) >> 16) == rowBank) {
+            if (static_cast<uint8_t>(rowBank) != displayState.currentBank) {
+                selectWriteBank(static_cast<uint16_t>(rowBank));
+                window = pc::videoWindow();
+            }
+            storeRow(window + (rowLeft & 0xFFFF), rowPixels(masks[row], bgBytes, diffBytes));
+        } else {
+            const uint8_t bits = FontGlyphs[character][row];
+            for (int c = 0; c < 8; ++c) {
+                const uint8_t colour = (bits & (0x80 >> c)) ? foreground : background;
+                putPixel(static_cast<uint16_t>(left + c), line, colour);
+            }
+            window = pc::videoWindow();
+        }
+    }
+}
 
+} // namespace
+
+void drawGlyph(uint16_t x, uint16_t y, uint8_t foreground, uint8_t background, uint8_t character) {
+    pc::disableInterrupts();
     const uint16_t bottomLine = static_cast<uint16_t>(y + 14);
     const uint16_t left = static_cast<uint16_t>(x - 1);
     const uint32_t bottomLeft = uint32_t{bottomLine} * ScreenWidth + left;
@@ -104,30 +136,11 @@ void drawGlyph(uint16_t x, uint16_t y, uint8_t foreground, uint8_t background, u
                         ((bottomLeft - CellLines * ScreenWidth) >> 16) == bank;
     if (direct) {
         if (static_cast<uint8_t>(bank) != displayState.currentBank) selectWriteBank(static_cast<uint16_t>(bank));
-        drawCellRows(pc::videoWindow() + (bottomLeft & 0xFFFF), masks, bgBytes, diffBytes);
+        const uint64_t bgBytes = uint64_t{background} * 0x0101010101010101ull;
+        const uint64_t diffBytes = uint64_t{static_cast<uint8_t>(foreground ^ background)} * 0x0101010101010101ull;
+        drawCellRows(pc::videoWindow() + (bottomLeft & 0xFFFF), masksOf(character), bgBytes, diffBytes);
     } else {
-        // The window moves only here or in putPixel; take it again after either.
-        uint8_t* window = pc::videoWindow();
-        for (int row = 15; row >= 0; --row) {
-            const uint16_t line = static_cast<uint16_t>(bottomLine - (15 - row));
-            const uint32_t rowLeft = uint32_t{line} * ScreenWidth + left;
-            const uint32_t rowBank = rowLeft >> 16;
-            // R + 8, not R + 7: a row ending on a bank's last byte goes pixel by pixel.
-            if (((rowLeft + 8) >> 16) == rowBank) {
-                if (static_cast<uint8_t>(rowBank) != displayState.currentBank) {
-                    selectWriteBank(static_cast<uint16_t>(rowBank));
-                    window = pc::videoWindow();
-                }
-                storeRow(window + (rowLeft & 0xFFFF), rowPixels(masks[row], bgBytes, diffBytes));
-            } else {
-                const uint8_t bits = FontGlyphs[character][row];
-                for (int c = 0; c < 8; ++c) {
-                    const uint8_t colour = (bits & (0x80 >> c)) ? foreground : background;
-                    putPixel(static_cast<uint16_t>(left + c), line, colour);
-                }
-                window = pc::videoWindow();
-            }
-        }
+        drawCellRowByRow(bottomLine, left, foreground, background, character);
     }
     pc::enableInterrupts();
 }
