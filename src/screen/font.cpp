@@ -100,15 +100,17 @@ namespace {
     const uint64_t diffBytes = uint64_t{static_cast<uint8_t>(foreground ^ background)} * 0x0101010101010101ull;
     // The window moves only here or in putPixel; take it again after either.
     uint8_t* window = pc::videoWindow();
+    uint8_t bank = displayState.currentBank;
     for (int row = 15; row >= 0; --row) {
         const uint16_t line = static_cast<uint16_t>(bottomLine - (15 - row));
         const uint32_t rowLeft = uint32_t{line} * ScreenWidth + left;
         const uint32_t rowBank = rowLeft >> 16;
         // R + 8, not R + 7: a row ending on a bank's last byte goes pixel by pixel.
         if (((rowLeft + 8) >> 16) == rowBank) {
-            if (static_cast<uint8_t>(rowBank) != displayState.currentBank) {
+            if (static_cast<uint8_t>(rowBank) != bank) {
                 selectWriteBank(static_cast<uint16_t>(rowBank));
                 window = pc::videoWindow();
+                bank = displayState.currentBank;
             }
             storeRow(window + (rowLeft & 0xFFFF), rowPixels(masks[row], bgBytes, diffBytes));
         } else {
@@ -118,6 +120,7 @@ namespace {
                 putPixel(static_cast<uint16_t>(left + c), line, colour);
             }
             window = pc::videoWindow();
+            bank = displayState.currentBank;
         }
     }
 }
