@@ -170,26 +170,8 @@ protected:
         if (!work.empty()) fs::remove_all(work);
     }
 
-    struct Entry {
-        std::string name;
-        uint64_t offset, size;
-    };
-    std::vector<Entry> directory() const {
-        std::ifstream in(fs::path(KT11_BINARY_DIR) / "directory.tsv");
-        std::vector<Entry> entries;
-        std::string line;
-        while (std::getline(in, line)) {
-            std::istringstream fields(line);
-            std::string number, name, offset, size;
-            std::getline(fields, number, '\t');
-            std::getline(fields, name, '\t');
-            std::getline(fields, offset, '\t');
-            std::getline(fields, size, '\t');
-            if (number.empty() || !std::isdigit(static_cast<unsigned char>(number[0]))) continue;
-            entries.push_back({name, std::stoull(offset), std::stoull(size)});
-        }
-        return entries;
-    }
+    using Entry = reader_run::DirectoryRow;
+    std::vector<Entry> directory() const { return reader_run::readDirectoryTable(); }
     std::vector<uint8_t> plain(const std::vector<uint8_t>& data, const Entry& e) const {
         std::vector<uint8_t> bytes(data.begin() + long(e.offset), data.begin() + long(e.offset + e.size));
         for (uint8_t& b : bytes) b ^= kt::ScrambleKey;

@@ -49,20 +49,11 @@ protected:
 
     // The directory's total in whole KB per entry, and the data file's length.
     void readDirectory(uint32_t* totalKb, uint64_t* fileBytes) {
-        std::ifstream in(fs::path(KT11_BINARY_DIR) / "directory.tsv");
-        std::string line;
         *totalKb = 0;
         *fileBytes = 36;
-        while (std::getline(in, line)) {
-            std::istringstream fields(line);
-            std::string entry, name, offset, size;
-            std::getline(fields, entry, '\t');
-            std::getline(fields, name, '\t');
-            std::getline(fields, offset, '\t');
-            std::getline(fields, size, '\t');
-            if (entry.empty() || !std::isdigit(static_cast<unsigned char>(entry[0]))) continue;
-            *totalKb += uint32_t(std::stoul(size) / 1024);
-            *fileBytes += std::stoull(size);
+        for (const reader_run::DirectoryRow& row : reader_run::readDirectoryTable()) {
+            *totalKb += uint32_t(row.size / 1024);
+            *fileBytes += row.size;
         }
     }
 

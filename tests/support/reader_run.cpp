@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -56,6 +57,23 @@ std::string readText(const fs::path& path) {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+std::vector<DirectoryRow> readDirectoryTable() {
+    std::ifstream in(fs::path(KT11_BINARY_DIR) / "directory.tsv");
+    std::vector<DirectoryRow> rows;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string number, name, offset, size;
+        std::getline(fields, number, '\t');
+        std::getline(fields, name, '\t');
+        std::getline(fields, offset, '\t');
+        std::getline(fields, size, '\t');
+        if (number.empty() || !std::isdigit(static_cast<unsigned char>(number[0]))) continue;
+        rows.push_back({name, std::stoull(offset), std::stoull(size)});
+    }
+    return rows;
 }
 
 bool readShot(const fs::path& path, Shot* shot) {

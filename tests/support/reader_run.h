@@ -38,6 +38,15 @@ Result runReader(const fs::path& work, const fs::path& script, const std::string
 
 std::string readText(const fs::path& path);
 
+// One entry of build/directory.tsv, the builder's table of the data file.
+struct DirectoryRow {
+    std::string name;
+    uint64_t offset = 0, size = 0;
+};
+
+// The table's entries in order; its heading is left out.
+std::vector<DirectoryRow> readDirectoryTable();
+
 struct Rgb {
     uint8_t r = 0, g = 0, b = 0;
     bool operator==(const Rgb&) const = default;
