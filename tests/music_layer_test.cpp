@@ -312,6 +312,7 @@ TEST_F(MusicLayer, FadeAtExitSteps15MsApartThenStops) {
         pc::resetMachineForTest();
         fixture::installIssue(fixture::smallIssue());
         fixture::openIssue(false);
+        kt::savedDataFileAttributes = 0;  // as start-up finds a plain data file
         kt::soundEnabled = true, kt::musicPlaying = false;
         writeFile("SOUND.CFG", settingsBytes(3));
         startUpMusic();

@@ -40,6 +40,7 @@ OutputFormat format;
 openmpt_module* playing = nullptr;
 std::atomic<int> masterVolume{64};
 std::vector<int16_t> renderBuffer;
+std::atomic<uint64_t> framesMixed{0};
 
 std::vector<KitCall> calls;
 
@@ -348,6 +349,7 @@ void errorReport(int code) {
 void mix(uint8_t* bytes, int frames) {
     const int channels = format.channels, bits = format.bits;
     if (channels == 0 || frames <= 0) return;
+    framesMixed += uint64_t(frames);
     const size_t samples = size_t(frames) * size_t(channels);
     if (renderBuffer.size() < samples) renderBuffer.resize(samples);
     int16_t* pcm = renderBuffer.data();
@@ -372,6 +374,7 @@ void mix(uint8_t* bytes, int frames) {
 
 OutputFormat outputFormat() { return format; }
 bool initialised() { return isInitialised; }
+uint64_t mixedFrames() { return framesMixed; }
 
 const std::vector<KitCall>& callLog() { return calls; }
 
@@ -385,6 +388,7 @@ void resetKit() {
     blocks.clear();
     current = SoundSettings{};
     masterVolume = 64;
+    framesMixed = 0;
     calls.clear();
 }
 

@@ -112,6 +112,8 @@ struct OutputFormat {
 };
 OutputFormat outputFormat();
 bool initialised();
+// Frames the mixer has produced since the machine started.
+uint64_t mixedFrames();
 
 // Every kit call, in order, for tests: the operation's name, one value (a
 // volume, a device, an error code) and the clock when it was made.
