@@ -51,6 +51,24 @@ TEST_F(ScriptTest, AShotAfterAKeyShowsTheScreenAfterThatKeyWasHandled) {
     EXPECT_EQ(two.substr(0, 4), "abc ");
 }
 
+TEST_F(ScriptTest, AShotWaitsForAHandlerThatReadsTheMouseWhileItDraws) {
+    // Drawing the pointer reads the driver: that poll is not the program
+    // waiting, and a shot there would show half of the key's work.
+    script("key \"a\"\ntextshot half.txt\n");
+    EXPECT_EQ(runToEnd([] {
+                  for (;;) {
+                      if (!pc::keyPressed()) continue;
+                      pc::readKey();
+                      pc::consoleWrite("A");
+                      pc::mouseStatus();
+                      pc::mouseStatus();
+                      pc::consoleWrite("B");
+                  }
+              }),
+              70);
+    EXPECT_EQ(slurp("half.txt").substr(0, 3), "AB ");
+}
+
 TEST_F(ScriptTest, TextDumpHasCharactersThenAttributes) {
     pc::textColor(15);
     pc::textBackground(1);
@@ -133,18 +151,17 @@ TEST_F(ScriptTest, ClicksPressAndReleaseOnceThePressWasSeen) {
     seen.clear();
     script("move 100 200\nclick left 10 20\nclick right\npress left\nrelease left\nmove 700 500\n");
     EXPECT_EQ(runToEnd(watchMouse), 70);
-    ASSERT_EQ(seen.size(), 8u);
-    auto is = [](const pc::MouseStatus& s, int b, int x, int y) {
-        return s.buttons == b && s.x == x && s.y == y;
-    };
-    EXPECT_TRUE(is(seen[0], 0, 100, 200));
-    EXPECT_TRUE(is(seen[1], 1, 10, 20));
-    EXPECT_TRUE(is(seen[2], 0, 10, 20));
-    EXPECT_TRUE(is(seen[3], 2, 10, 20));
-    EXPECT_TRUE(is(seen[4], 0, 10, 20));
-    EXPECT_TRUE(is(seen[5], 1, 10, 20));
-    EXPECT_TRUE(is(seen[6], 0, 10, 20));
-    EXPECT_TRUE(is(seen[7], 0, 639, 479)) << "clamped to the limits";
+    // The driver's start state, then each command in turn; a click with a
+    // position moves there before it presses.
+    struct State { int buttons, x, y; };
+    const State expected[] = {{0, 320, 240}, {0, 100, 200}, {0, 10, 20}, {1, 10, 20}, {0, 10, 20},
+                              {2, 10, 20},   {0, 10, 20},   {1, 10, 20}, {0, 10, 20}, {0, 639, 479}};
+    ASSERT_EQ(seen.size(), std::size(expected));
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].buttons, expected[i].buttons) << i;
+        EXPECT_EQ(seen[i].x, expected[i].x) << i;
+        EXPECT_EQ(seen[i].y, expected[i].y) << i << (i == 9 ? ": clamped to the limits" : "");
+    }
 }
 
 TEST_F(ScriptTest, AClickIsHeldForSeveralStatusCalls) {

@@ -3,6 +3,8 @@
 // volume keys and the blue screen of F10.
 #include <gtest/gtest.h>
 
+#include "pc/keyboard.h"
+
 #include "jokes/jokes.h"
 #include "pc/console.h"
 #include "reader_support.h"
@@ -269,9 +271,11 @@ TEST_F(ReaderPagePrompt, TextIsSixtyCharactersInTheProgramsCodePage) {
 }
 
 TEST_F(ReaderPagePrompt, KeysTypedAfterThePromptAreDropped) {
-    // Enter on the page shown ends the prompt; the PgDn behind it is discarded.
-    keys({"u", "3", "Enter"});
-    script("key PgDn");
+    // Enter on the page shown ends the prompt; the PgDn typed ahead behind it
+    // is still in the buffer then and is discarded.
+    for (pc::BiosKey k : {pc::BiosKey{'u', 0x16}, pc::BiosKey{'3', 0x04}, pc::BiosKey{13, 0x1C},
+                          pc::BiosKey{0, 0x51}})
+        pc::pushKey(k);
     EXPECT_EQ(view("CIKK.TXT", 3), 70);
     EXPECT_EQ(kt::currentPage, 3);
 }

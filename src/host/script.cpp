@@ -1,6 +1,7 @@
 #include "host/script.h"
 
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <fstream>
 #include <sstream>
@@ -8,6 +9,8 @@
 
 #include "host/keymap.h"
 #include "host/render.h"
+#include "pc/console.h"
+#include "pc/video.h"
 #include "pc/keyboard.h"
 #include "pc/mouse.h"
 #include "pc/timer.h"
@@ -39,6 +42,61 @@ constexpr uint64_t StallMicros = 10000000;
 uint64_t pendingSince = 0;
 std::string pendingOrigin;
 bool stallReported = false;
+
+// The next command waits for the program to settle: it keeps polling with
+// nothing new and the screen stays unchanged for a few milliseconds. A
+// program that reads the driver while it draws (the pointer does) is not
+// waiting yet. A screen that never stands still (the intro, a blinking
+// cursor) counts as settled after a longer stretch of idle polling.
+constexpr uint64_t StableMicros = 5000;
+constexpr uint64_t SettleMicros = 50000;
+bool settling = false;
+uint64_t settleSince = 0;
+uint64_t stableSince = 0;
+uint64_t lastSignature = 0;
+
+uint64_t screenSignature() {
+    uint64_t h = 1469598103934665603ull ^ uint64_t(pc::videoMode());
+    auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    if (pc::videoMode() == pc::VideoMode::Text3) {
+        for (int row = 0; row < pc::ConsoleRows; ++row)
+            for (int column = 0; column < pc::ConsoleColumns; ++column) {
+                pc::ConsoleCell cell = pc::consoleCell(column, row);
+                mix(uint64_t(cell.character) << 8 | cell.attribute);
+            }
+    } else {
+        size_t bytes = pc::videoMode() == pc::VideoMode::Vesa101 ? 640u * 480u : 320u * 200u;
+        const uint8_t* memory = pc::videoMemory();
+        for (size_t i = 0; i + 8 <= bytes; i += 8) {
+            uint64_t v;
+            std::memcpy(&v, memory + i, 8);
+            mix(v);
+        }
+    }
+    for (int i = 0; i < 256; ++i)
+        mix(uint64_t(pc::dacComponent(uint8_t(i), 0)) << 16 | uint64_t(pc::dacComponent(uint8_t(i), 1)) << 8 |
+            pc::dacComponent(uint8_t(i), 2));
+    return h;
+}
+
+// At an idle poll once the previous command was taken in.
+bool settled() {
+    uint64_t signature = screenSignature();
+    uint64_t now = pc::clockMicros();
+    if (!settling) {
+        settling = true;
+        settleSince = stableSince = now;
+        lastSignature = signature;
+        return false;
+    }
+    if (signature != lastSignature) {
+        lastSignature = signature;
+        stableSince = now;
+    }
+    if (now - stableSince < StableMicros && now - settleSince < SettleMicros) return false;
+    settling = false;
+    return true;
+}
 
 bool stalled() {
     if (pc::clockMicros() - pendingSince < StallMicros) return false;
@@ -161,7 +219,14 @@ bool parseLine(const std::string& line, const std::string& origin, std::vector<C
         if ((args != 1 && args != 3) || !buttonOf(w[1], &b) ||
             (args == 3 && (!number(w[2], 65535, &x) || !number(w[3], 65535, &y))))
             return *error = "click takes left or right, and optionally X and Y", false;
-        c.kind = Command::Click, c.buttons = b, c.x = int(x), c.y = int(y);
+        // A hand moves before it clicks: the program sees the pointer there
+        // (and redraws it) before the press, as with a real mouse.
+        if (args == 3) {
+            Command m = c;
+            m.kind = Command::Move, m.x = int(x), m.y = int(y);
+            out->push_back(m);
+        }
+        c.kind = Command::Click, c.buttons = b;
         out->push_back(c);
     } else if (verb == "wait") {
         long ms;
@@ -215,6 +280,7 @@ bool loadScript(const std::string& path, std::string* error) {
 void clearScript() {
     commands.clear();
     pending = Pending::None;
+    settling = false;
     heldButtons = 0;
     clickButton = 0;
 }
@@ -247,6 +313,8 @@ ScriptStep stepScript(bool idle) {
         break;
     }
     if (!idle) return ScriptStep::Busy;
+    if (pending != Pending::Wait && !settled()) return ScriptStep::Busy;
+    settling = false;
     if (pending == Pending::ClickRelease) {
         pendingSince = pc::clockMicros();
         stallReported = false;

@@ -2,8 +2,9 @@
 //
 // A command is carried out when the program next polls its input; the next
 // one waits until the program has taken the previous one in (the key read
-// out of the buffer, the new mouse state seen by a status call) and polls
-// again with nothing new waiting.
+// out of the buffer, the new mouse state seen by a status call) and has
+// settled: it goes on polling with nothing new waiting and the screen
+// unchanged for 5 ms (or for 50 ms while the screen keeps moving).
 #pragma once
 #include <string>
 #include <string_view>
