@@ -1,5 +1,6 @@
 // The window host: under Xvfb it opens its window, presents what the PC
 // drew and reads the picture back; without a display it is a PC without VESA.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include "host/window.h"
 #include "pc/console.h"
 #include "pc/machine.h"
+#include "pc/mouse.h"
 #include "pc/video.h"
 
 namespace {
@@ -71,6 +73,26 @@ TEST(WindowHost, DISABLED_UnderADisplay) {
     host::windowPresentNow();
     ASSERT_TRUE(host::windowReadPixels(&p));
     EXPECT_EQ(centrePixel(p), 0xFFFFFFFFu);
+
+    // A quick tap: press and release in one batch of events. A wait loop that
+    // reads the position and then the buttons still sees the press.
+    pc::mouseReset();
+    for (uint8_t type : {uint8_t(0), uint8_t(1)}) {
+        SDL_Event e{};
+        e.type = type == 0 ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = 100, e.button.y = 100;
+        SDL_PushEvent(&e);
+    }
+    int pressesSeen = 0, releasedAfter = 0;
+    for (int poll = 0; poll < 200; ++poll) {
+        pc::mouseStatus();
+        bool down = pc::mouseStatus().buttons & 1;
+        if (down) ++pressesSeen;
+        else if (pressesSeen) ++releasedAfter;
+    }
+    EXPECT_GT(pressesSeen, 0) << "the tap was lost";
+    EXPECT_GT(releasedAfter, 0) << "the tap's release was lost";
     host::close();
     pc::resetMachineForTest();
 }

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -38,6 +39,28 @@ SDL_AudioDeviceID audioDevice = 0;
 bool audioStarted = false;
 AudioFill audioFill = nullptr;
 int audioFrameBytes = 0;
+
+// Button states not yet shown to the program. A quick tap brings its press
+// and release in one batch of events; the program polls the driver, so each
+// state is handed on only once the one before was seen, and a press stays
+// down long enough for a wait loop's button test (it reads the position
+// first) to see it.
+std::deque<uint16_t> buttonStates;
+uint16_t shownButtons = 0;
+uint64_t shownSince = 0;  // on the PC's clock, which may be virtual
+constexpr uint64_t PressHoldMicros = 30000;
+
+bool feedButtons() {
+    if (buttonStates.empty() || !pc::mouseStateSeen()) return false;
+    uint16_t next = buttonStates.front();
+    bool releases = (shownButtons & ~next) != 0;
+    if (releases && pc::clockMicros() - shownSince < PressHoldMicros) return false;
+    buttonStates.pop_front();
+    shownButtons = next;
+    shownSince = pc::clockMicros();
+    pc::hostMouseButtons(next);
+    return true;
+}
 
 bool ensureTexture(int width, int height) {
     if (texture && textureWidth == width && textureHeight == height) return true;
@@ -218,15 +241,14 @@ bool takeEvents() {
             if (!bit) break;
             buttons = e.type == SDL_MOUSEBUTTONDOWN ? uint16_t(buttons | bit) : uint16_t(buttons & ~bit);
             mouseAt(e.button.x, e.button.y);
-            pc::hostMouseButtons(buttons);
-            delivered = true;
+            buttonStates.push_back(buttons);
             break;
         }
         default:
             break;
         }
     }
-    return delivered;
+    return feedButtons() || delivered;
 }
 
 } // namespace
@@ -236,6 +258,8 @@ bool windowOpen(const Config&, std::string*) {
     hasDisplay = false;
     forcePresent = true;
     buttons = 0;
+    buttonStates.clear();
+    shownButtons = 0;
     // Without a display SDL falls back to an offscreen driver; ask only for real ones.
     if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
