@@ -62,6 +62,15 @@ bool feedButtons() {
     return true;
 }
 
+// Whole-number scaling keeps the pixels sharp; a window smaller than the
+// screen (where the window manager ignores the minimum size) is scaled down
+// instead of cut off.
+void fitScale() {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0) return;
+    SDL_RenderSetIntegerScale(renderer, w >= ScreenWidth && h >= ScreenHeight ? SDL_TRUE : SDL_FALSE);
+}
+
 bool ensureTexture(int width, int height) {
     if (texture && textureWidth == width && textureHeight == height) return true;
     if (texture) SDL_DestroyTexture(texture);
@@ -188,6 +197,7 @@ bool takeEvents() {
             break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) closeClicked = true;
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) fitScale();
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                 e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 forcePresent = true;
@@ -291,7 +301,8 @@ bool windowOpen(const Config&, std::string*) {
         return true;
     }
     SDL_RenderSetLogicalSize(renderer, ScreenWidth, ScreenHeight);
-    SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
+    SDL_SetWindowMinimumSize(window, ScreenWidth, ScreenHeight);
+    fitScale();
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
     present();
