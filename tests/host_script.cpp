@@ -151,16 +151,15 @@ TEST_F(ScriptTest, ClicksPressAndReleaseOnceThePressWasSeen) {
     seen.clear();
     script("move 100 200\nclick left 10 20\nclick right\npress left\nrelease left\nmove 700 500\n");
     EXPECT_EQ(runToEnd(watchMouse), 70);
-    // The driver's start state, then each command in turn; a click with a
-    // position moves there before it presses.
+    // Each command in turn; a click with a position moves there before it presses.
     struct State { int buttons, x, y; };
-    const State expected[] = {{0, 320, 240}, {0, 100, 200}, {0, 10, 20}, {1, 10, 20}, {0, 10, 20},
-                              {2, 10, 20},   {0, 10, 20},   {1, 10, 20}, {0, 10, 20}, {0, 639, 479}};
+    const State expected[] = {{0, 100, 200}, {0, 10, 20}, {1, 10, 20}, {0, 10, 20}, {2, 10, 20},
+                              {0, 10, 20},   {1, 10, 20}, {0, 10, 20}, {0, 639, 479}};
     ASSERT_EQ(seen.size(), std::size(expected));
     for (size_t i = 0; i < seen.size(); ++i) {
         EXPECT_EQ(seen[i].buttons, expected[i].buttons) << i;
         EXPECT_EQ(seen[i].x, expected[i].x) << i;
-        EXPECT_EQ(seen[i].y, expected[i].y) << i << (i == 9 ? ": clamped to the limits" : "");
+        EXPECT_EQ(seen[i].y, expected[i].y) << i << (i == 8 ? ": clamped to the limits" : "");
     }
 }
 

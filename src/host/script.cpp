@@ -48,8 +48,8 @@ bool stallReported = false;
 // program that reads the driver while it draws (the pointer does) is not
 // waiting yet. A screen that never stands still (the intro, a blinking
 // cursor) counts as settled after a longer stretch of idle polling.
-constexpr uint64_t StableMicros = 5000;
-constexpr uint64_t SettleMicros = 50000;
+constexpr uint64_t StableMicros = 20000;
+constexpr uint64_t SettleMicros = 100000;
 bool settling = false;
 uint64_t settleSince = 0;
 uint64_t stableSince = 0;
@@ -313,7 +313,8 @@ ScriptStep stepScript(bool idle) {
         break;
     }
     if (!idle) return ScriptStep::Busy;
-    if (pending != Pending::Wait && !settled()) return ScriptStep::Busy;
+    // The first command goes at the first poll; a wait has let time pass already.
+    if (pending != Pending::Wait && pending != Pending::None && !settled()) return ScriptStep::Busy;
     settling = false;
     if (pending == Pending::ClickRelease) {
         pendingSince = pc::clockMicros();

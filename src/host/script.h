@@ -4,7 +4,7 @@
 // one waits until the program has taken the previous one in (the key read
 // out of the buffer, the new mouse state seen by a status call) and has
 // settled: it goes on polling with nothing new waiting and the screen
-// unchanged for 5 ms (or for 50 ms while the screen keeps moving).
+// unchanged for 20 ms (or for 100 ms while the screen keeps moving).
 #pragma once
 #include <string>
 #include <string_view>
