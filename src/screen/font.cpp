@@ -75,8 +75,9 @@ inline void drawCellRows(uint8_t* bottom, const uint64_t* masks, uint64_t bgByte
         const __m128i pixels = _mm_xor_si128(bg, _mm_and_si128(m, diff));
         // Row 2p+1 lies one line below row 2p; rows go bottom up as on the other path.
         uint8_t* lower = bottom - ptrdiff_t(14 - 2 * pair) * ScreenWidth;
-        _mm_storeh_pd(reinterpret_cast<double*>(lower), _mm_castsi128_pd(pixels));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(lower - ScreenWidth), pixels);
+        // Rows land at any byte: stored through memcpy, which makes no alignment claim.
+        storeRow(lower, static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(pixels, pixels))));
+        storeRow(lower - ScreenWidth, static_cast<uint64_t>(_mm_cvtsi128_si64(pixels)));
     }
 #else
     for (int row = 15; row >= 0; --row) {
