@@ -5,7 +5,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 PACKAGES := build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev \
             libgtest-dev libgmock-dev libbenchmark-dev clang xvfb xauth imagemagick \
-            libopenmpt-dev
+            libopenmpt-dev libclang-rt-dev
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: all deps build run test clean
