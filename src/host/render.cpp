@@ -36,19 +36,6 @@ const uint8_t* glyphOf(uint8_t character, pc::CodePage page) {
     return pc::TextFont437[character];
 }
 
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
-
 } // namespace
 
 void renderScreen(Picture* picture) {
@@ -157,7 +144,7 @@ std::string textScreenDump() {
         for (int column = 0; column < pc::ConsoleColumns; ++column) {
             pc::ConsoleCell cell = pc::consoleCell(column, row);
             char32_t c = pc::unicodeOf(cell.character, pc::consoleCodePage(column, row));
-            appendUtf8(out, c == 0 ? U' ' : c);
+            pc::appendUtf8(out, c == 0 ? U' ' : c);
         }
         out += '\n';
     }

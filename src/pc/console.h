@@ -57,6 +57,8 @@ void setConsoleMirrorCapture(std::string* capture);
 // Unicode of a byte in a code page; and back (returns false when the code
 // page has no such character).
 char32_t unicodeOf(uint8_t byte, CodePage codePage);
+// Appends c in UTF-8.
+void appendUtf8(std::string& out, char32_t c);
 bool byteOf(char32_t unicode, CodePage codePage, uint8_t* byte);
 
 } // namespace pc
