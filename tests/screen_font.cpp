@@ -181,4 +181,27 @@ TEST_F(FontTest, TextIsARowOfCellsEightPixelsApart) {
     expectScreen(expected);
 }
 
+// A screen full of cells on every path, the same for each granularity: a
+// bank that does not start at a multiple of 64 KB moves no cell.
+TEST_F(FontTest, CellsLandTheSameWhateverTheGranularity) {
+    std::vector<uint8_t> reference;
+    for (uint8_t kb : {uint8_t(64), uint8_t(1), uint8_t(24), uint8_t(48), uint8_t(40), uint8_t(3)}) {
+        SCOPED_TRACE(testing::Message() << "granularity " << int(kb));
+        pc::resetMachineForTest();
+        pc::setWindowGranularityKb(kb);
+        kt::displayState = {};
+        kt::enterGraphicsMode();
+        // Cells at every column and every second line, so each bank edge is crossed.
+        for (uint16_t y = 1; y + 15 <= 480; y += 2)
+            for (uint16_t x = 1; x + 7 <= 640; x += 5)
+                kt::drawGlyph(x, y, uint8_t(x + y), uint8_t(y), uint8_t(x * 3 + y));
+        std::vector<uint8_t> screen(pc::videoMemory(), pc::videoMemory() + ScreenBytes);
+        if (reference.empty()) {
+            reference = screen;
+            continue;
+        }
+        expectScreen(reference);
+    }
+}
+
 } // namespace

@@ -285,6 +285,24 @@ TEST_F(PictureTest, PlacedPicturesKeepTheScreenAroundThem) {
     }
 }
 
+TEST_F(PictureTest, PicturesLandTheSameWhateverTheGranularity) {
+    const auto full = patternPixels(640, 480, 9);
+    const auto part = patternPixels(203, 150, 4);
+    for (uint8_t kb : {uint8_t(1), uint8_t(24), uint8_t(48), uint8_t(40), uint8_t(3), uint8_t(0)}) {
+        SCOPED_TRACE(testing::Message() << "granularity " << int(kb));
+        SetUp();
+        pc::setWindowGranularityKb(kb);
+        kt::enterGraphicsMode();
+        install({file("EGESZ.PCX", pcxFile(640, 480, encodeLines(full, 640, 480), testPalette(2))),
+                 file("DARAB.PCX", pcxFile(203, 150, encodeLines(part, 203, 150), testPalette(0)))});
+        kt::showFullScreenPicture("EGESZ.PCX");
+        expectScreen(full);
+        // Over the 48 KB and 64 KB edges of lines 76 and 102.
+        kt::drawPictureAt("DARAB.PCX", 250, 40, false);
+        expectScreen(placed(full, part, 203, 150, 250, 40));
+    }
+}
+
 TEST_F(PictureTest, AStartAtTheLastByteOfBankZeroMovesOnAfterOnePixel) {
     const std::vector<uint8_t> pixels = {11, 12, 13, 14};
     install({file("SAROK.PCX", pcxFile(4, 1, encodeLines(pixels, 4, 1), testPalette(0)))});

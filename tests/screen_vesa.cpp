@@ -99,26 +99,54 @@ TEST_F(VesaTest, WindowAttributesChooseTheWindows) {
     }
 }
 
-TEST_F(VesaTest, BankPositionsFollowTheGranularity) {
+// Every granularity a BIOS may report: the powers of two, odd ones that do
+// not divide 64 KB, 0 (none reported) and one above the window.
+const uint8_t AllGranularities[] = {1, 2, 4, 8, 16, 32, 64, 24, 48, 40, 3, 33, 0, 128};
+
+TEST_F(VesaTest, BanksStartWhereTheWindowCanBePlacedAndFitInIt) {
     struct Case {
         uint8_t granularityKb;
-        uint32_t bytesOfBank3;
+        uint32_t bankBytes;
     };
     const Case cases[] = {
-        {64, 3 * 65536u}, {16, 3 * 65536u}, {4, 3 * 65536u}, {1, 3 * 65536u},
-        // No granularity reported: taken as 64 KB instead of dividing by zero.
-        {0, 3 * 65536u},
-        // 48 does not divide 64: position 3 is asked for, as for 64 KB.
-        {48, 3 * 49152u},
+        {1, 65536},  {2, 65536},  {4, 65536},  {8, 65536}, {16, 65536}, {32, 65536}, {64, 65536},
+        {24, 49152}, {48, 49152}, {40, 40960}, {3, 64512}, {33, 33792},
+        // None reported, or more than the window: taken as 64 KB, as the card takes 0.
+        {0, 65536},  {128, 65536},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "granularity " << int(c.granularityKb));
         pc::setWindowGranularityKb(c.granularityKb);
         kt::enterGraphicsMode();
         EXPECT_EQ(kt::displayState.windowGranularityKb, c.granularityKb);
+        EXPECT_EQ(kt::bankBytes, c.bankBytes);
+        if (c.granularityKb == 128) continue;  // no placement of such a card is right
         kt::selectWriteBank(3);
-        EXPECT_EQ(pc::windowPosition(0), c.bytesOfBank3);
+        EXPECT_EQ(pc::windowPosition(0), 3 * c.bankBytes);
         EXPECT_EQ(kt::displayState.currentBank, 3);
+    }
+}
+
+TEST_F(VesaTest, EveryPixelLandsAtItsAddressWhateverTheGranularity) {
+    auto colourOf = [](uint32_t a) { return uint8_t(a * 7 + a / 640); };
+    for (uint8_t kb : AllGranularities) {
+        if (kb == 128) continue;
+        SCOPED_TRACE(testing::Message() << "granularity " << int(kb));
+        pc::setWindowGranularityKb(kb);
+        kt::enterGraphicsMode();
+        for (uint16_t y = 0; y < kt::ScreenHeight; ++y)
+            for (uint16_t x = 0; x < kt::ScreenWidth; ++x) kt::putPixel(x, y, colourOf(y * 640u + x));
+        int wrong = 0;
+        for (uint32_t a = 0; a < 640u * 480u && wrong < 5; ++a)
+            if (pc::videoMemory()[a] != colourOf(a)) ++wrong, ADD_FAILURE() << "address " << a;
+        for (uint32_t a = 640u * 480u; a < pc::VideoMemoryBytes; ++a)
+            if (pc::videoMemory()[a] != 0) {
+                ADD_FAILURE() << "written past the screen at " << a;
+                break;
+            }
+        // Reading back goes through the read window with the same arithmetic.
+        for (uint32_t a : {0u, 49151u, 49152u, 65535u, 65536u, 307199u})
+            EXPECT_EQ(kt::getPixel(uint16_t(a % 640), uint16_t(a / 640)), colourOf(a)) << a;
     }
 }
 

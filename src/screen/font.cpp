@@ -105,15 +105,15 @@ namespace {
     for (int row = 15; row >= 0; --row) {
         const uint16_t line = static_cast<uint16_t>(bottomLine - (15 - row));
         const uint32_t rowLeft = uint32_t{line} * ScreenWidth + left;
-        const uint32_t rowBank = rowLeft >> 16;
+        const uint32_t rowBank = bankOf(rowLeft);
         // R + 8, not R + 7: a row ending on a bank's last byte goes pixel by pixel.
-        if (((rowLeft + 8) >> 16) == rowBank) {
+        if (bankOf(rowLeft + 8) == rowBank) {
             if (static_cast<uint8_t>(rowBank) != bank) {
                 selectWriteBank(static_cast<uint16_t>(rowBank));
                 window = pc::videoWindow();
                 bank = displayState.currentBank;
             }
-            storeRow(window + (rowLeft & 0xFFFF), rowPixels(masks[row], bgBytes, diffBytes));
+            storeRow(window + bankOffsetOf(rowLeft), rowPixels(masks[row], bgBytes, diffBytes));
         } else {
             const uint8_t bits = FontGlyphs[character][row];
             for (int c = 0; c < 8; ++c) {
@@ -133,16 +133,16 @@ void drawGlyph(uint16_t x, uint16_t y, uint8_t foreground, uint8_t background, u
     const uint16_t bottomLine = static_cast<uint16_t>(y + 14);
     const uint16_t left = static_cast<uint16_t>(x - 1);
     const uint32_t bottomLeft = uint32_t{bottomLine} * ScreenWidth + left;
-    const uint32_t bank = bottomLeft >> 16;
+    const uint32_t bank = bankOf(bottomLeft);
 
     const bool direct = bottomLine >= CellLines &&
-                        ((bottomLeft + 7) >> 16) == bank &&
-                        ((bottomLeft - CellLines * ScreenWidth) >> 16) == bank;
+                        bankOf(bottomLeft + 7) == bank &&
+                        bankOf(bottomLeft - CellLines * ScreenWidth) == bank;
     if (direct) {
         if (static_cast<uint8_t>(bank) != displayState.currentBank) selectWriteBank(static_cast<uint16_t>(bank));
         const uint64_t bgBytes = uint64_t{background} * 0x0101010101010101ull;
         const uint64_t diffBytes = uint64_t{static_cast<uint8_t>(foreground ^ background)} * 0x0101010101010101ull;
-        drawCellRows(pc::videoWindow() + (bottomLeft & 0xFFFF), masksOf(character), bgBytes, diffBytes);
+        drawCellRows(pc::videoWindow() + bankOffsetOf(bottomLeft), masksOf(character), bgBytes, diffBytes);
     } else {
         drawCellRowByRow(bottomLine, left, foreground, background, character);
     }

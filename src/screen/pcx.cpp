@@ -24,7 +24,6 @@ namespace {
 constexpr uint32_t BlockBytes = WindowSize;
 constexpr int32_t HeaderBytes = 128;
 constexpr int32_t PaletteBytes = 768;
-constexpr uint32_t BankBytes = 65536;
 constexpr uint8_t RunMarker = 0xC0;  // above it: a run; up to it: one pixel
 
 // Finds the picture and reads its header; 0 when the name is not in the directory.
@@ -78,10 +77,10 @@ struct LinearSink {
     uint32_t offset = 0;
     uint16_t bank = 0;
 
-    uint32_t room() const { return BankBytes - offset; }
+    uint32_t room() const { return bankBytes - offset; }
     void advance(uint32_t n, Decoder&) {
         offset += n;
-        if (offset == BankBytes) {
+        if (offset == bankBytes) {
             ++bank;
             selectWriteBank(bank);
             window = pc::videoWindow();
@@ -102,11 +101,11 @@ struct PlacedSink {
     uint32_t room() const {
         // A width of 0 ends a line after every pixel.
         const uint32_t lineLeft = column <= width ? width - column + 1 : 1;
-        return std::min(BankBytes - offset, lineLeft);
+        return std::min(bankBytes - offset, lineLeft);
     }
     void advance(uint32_t n, Decoder& d) {
         offset += n;
-        if (offset == BankBytes) {
+        if (offset == bankBytes) {
             ++bank;
             selectWriteBank(bank);
             window = pc::videoWindow();
@@ -116,11 +115,11 @@ struct PlacedSink {
         if (column > width) {
             column = 1;
             offset += lineSkip;
-            if (offset >= BankBytes) {
+            if (offset >= bankBytes) {
                 ++bank;
                 selectWriteBank(bank);
                 window = pc::videoWindow();
-                offset -= BankBytes;
+                offset -= bankBytes;
             }
             if (width & 1) {  // the fill byte, even in the middle of a run
                 ++d.index;
@@ -130,7 +129,7 @@ struct PlacedSink {
     }
 };
 
-// Every write stays below offset 65536 of the window: each piece is cut at
+// Every write stays below offset bankBytes of the window: each piece is cut at
 // the sink's room, which ends at the bank's last byte.
 template <class Sink>
 void decode(Decoder& d, Sink& sink) {
@@ -197,14 +196,14 @@ void drawPictureAt(std::string_view name, uint16_t x, uint16_t y, bool withPalet
 
     const uint16_t lineBytes = lineLength();
     const uint32_t start = uint32_t{y} * lineBytes + x;
-    const uint16_t bank = static_cast<uint16_t>(start >> 16);
+    const uint16_t bank = static_cast<uint16_t>(bankOf(start));
     selectWriteBank(bank);
 
     Decoder d;
     d.entry = entry;
     d.size = ArchiveDirectory[entry].size;
     d.stopOnEmptyBlock = true;
-    PlacedSink sink{pc::videoWindow(), start & 0xFFFF, bank, pictureWidth,
+    PlacedSink sink{pc::videoWindow(), bankOffsetOf(start), bank, pictureWidth,
                     static_cast<uint16_t>(lineBytes - pictureWidth)};
     decode(d, sink);
 

@@ -6,6 +6,7 @@
 namespace kt {
 
 DisplayState displayState;
+uint32_t bankBytes = 65536;
 
 RgbColour UiColourTable[10] = {
     {180, 180, 180}, {90, 180, 200}, {30, 30, 120}, {250, 0, 0},   {0, 250, 0},
@@ -21,13 +22,18 @@ constexpr uint8_t RetraceBit = 0x08;
 
 uint8_t controllerInfo[512];
 uint16_t currentLineLength = ScreenWidth;
+uint16_t granulesPerBank = 1;
 
-// A granularity of 0 would divide by zero, and one that does not divide 64 KB
-// would put banks at the wrong place; both are taken as 64 KB.
+// A granularity of 0 would divide by zero and one above the 64 KB window
+// leaves no bank that fits; both are taken as 64 KB, as the card takes 0.
+void setBankSpan(uint8_t granularityKb) {
+    const uint32_t granularity = granularityKb == 0 || granularityKb > 64 ? 64 : granularityKb;
+    granulesPerBank = static_cast<uint16_t>(64 / granularity);
+    bankBytes = granulesPerBank * granularity * 1024;
+}
+
 uint16_t windowPositionOf(uint16_t bank) {
-    uint8_t granularity = displayState.windowGranularityKb;
-    if (granularity == 0 || 64 % granularity != 0) granularity = 64;
-    return static_cast<uint16_t>(bank * 64u / granularity);
+    return static_cast<uint16_t>(bank * granulesPerBank);
 }
 
 } // namespace
@@ -45,6 +51,7 @@ void setVesaMode(uint16_t mode) {
     displayState.vesaReadWindow = (attributes & 0x0A) != 0 ? 0 : 1;
     displayState.vesaWriteWindow = (attributes & 0x64) != 0 ? 0 : 1;
     displayState.windowGranularityKb = info[4];
+    setBankSpan(displayState.windowGranularityKb);
     currentLineLength = ScreenWidth;
 }
 
@@ -55,6 +62,9 @@ void enterGraphicsMode() {
 void setMode13() {
     pc::biosSetMode(0x13);
     currentLineLength = 320;
+    // 64000 bytes from the window's start: bank 0 is all there is.
+    bankBytes = 65536;
+    granulesPerBank = 1;
 }
 
 uint16_t lineLength() {
@@ -73,16 +83,16 @@ void selectReadBank(uint16_t bank) {
 
 void putPixel(uint16_t x, uint16_t y, uint8_t colour) {
     const uint32_t address = uint32_t{y} * ScreenWidth + x;
-    const uint8_t bank = static_cast<uint8_t>(address >> 16);
+    const uint8_t bank = static_cast<uint8_t>(bankOf(address));
     if (bank != displayState.currentBank) selectWriteBank(bank);
-    pc::videoWindow()[address & 0xFFFF] = colour;
+    pc::videoWindow()[bankOffsetOf(address)] = colour;
 }
 
 uint8_t getPixel(uint16_t x, uint16_t y) {
     const uint32_t address = uint32_t{y} * ScreenWidth + x;
-    const uint8_t bank = static_cast<uint8_t>(address >> 16);
+    const uint8_t bank = static_cast<uint8_t>(bankOf(address));
     if (bank != displayState.currentBank) selectReadBank(bank);
-    return pc::videoWindow()[address & 0xFFFF];
+    return pc::videoWindow()[bankOffsetOf(address)];
 }
 
 void setPaletteEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {

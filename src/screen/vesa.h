@@ -38,4 +38,15 @@ void waitVerticalRetrace();
 // Bytes per line of the mode last set: 640 in mode 101h, 320 in mode 13h.
 uint16_t lineLength();
 
+// Bytes one bank spans. A bank must start where the window can be placed and
+// fit in the 64 KB window: 64 KB when the granularity divides 64 KB, else the
+// whole granules that fit (48 KB for 24 KB). Mode 13h has one bank of 64 KB.
+extern uint32_t bankBytes;
+inline uint32_t bankOf(uint32_t address) {
+    return bankBytes == 65536 ? address >> 16 : address / bankBytes;
+}
+inline uint32_t bankOffsetOf(uint32_t address) {
+    return bankBytes == 65536 ? address & 0xFFFF : address % bankBytes;
+}
+
 } // namespace kt
