@@ -4,6 +4,7 @@
 // screenshots are decoded with libpng and read back through the font.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/directory.h"
 #include "screen/font.h"
 #include "screen/pointer.h"
 #include "screen/vesa.h"
@@ -86,6 +88,105 @@ std::string indicator(const Shot& s) { return readText(s, 545, 71, 7); }
 int cellX(int column) { return 12 + 8 * column; }
 int cellY(int line) { return 100 + 16 * line; }
 
+// The built issue's articles, read back from the data file, so that the tour
+// below follows whatever the issue holds.
+struct Article {
+    std::string title;
+    std::vector<std::string> lines;  // the body, without line ends
+    int pages() const { return lines.empty() ? 1 : int((lines.size() + 17) / 18); }
+};
+
+Article builtArticle(const std::string& name) {
+    Article a;
+    std::ifstream in(reader_run::issuePath() / "KT#11.DAT", std::ios::binary);
+    for (const reader_run::DirectoryRow& row : reader_run::readDirectoryTable()) {
+        if (row.name != name) continue;
+        std::string bytes(row.size, '\0');
+        in.seekg(std::streamoff(row.offset));
+        in.read(bytes.data(), std::streamsize(row.size));
+        for (char& c : bytes) c = char(uint8_t(c) ^ kt::ScrambleKey);
+        std::vector<std::string> lines;
+        size_t start = 0;
+        while (start <= bytes.size()) {
+            const size_t end = bytes.find("\r\n", start);
+            lines.push_back(bytes.substr(start, end == std::string::npos ? std::string::npos : end - start));
+            if (end == std::string::npos) break;
+            start = end + 2;
+        }
+        if (lines.size() > 1 && lines.back().empty()) lines.pop_back();
+        a.title = lines.front();
+        a.lines.assign(lines.begin() + 1, lines.end());
+    }
+    return a;
+}
+
+// Where a link stands: its page (1..), its line on the page (1..18), the cell
+// where its text starts and the cells it covers.
+struct LinkPlace {
+    std::string target;
+    int page = 0, line = 0, column = 0, width = 0;
+};
+
+std::vector<LinkPlace> linkPlaces(const Article& a) {
+    std::vector<LinkPlace> links;
+    for (size_t n = 0; n < a.lines.size(); ++n) {
+        const std::string& l = a.lines[n];
+        int cell = 0;
+        for (size_t i = 0; i < l.size(); ++i) {
+            const uint8_t c = uint8_t(l[i]);
+            if (c == 0x1A) continue;
+            if (c != 0xEF) { ++cell; continue; }
+            if (++i >= l.size()) break;
+            const char code = l[i];
+            if (code == '\'') {
+                const size_t close = l.find('\'', i + 1);
+                if (close == std::string::npos) break;
+                std::string target = l.substr(i + 1, close - i - 1);
+                target = target.substr(0, target.find(':'));
+                links.push_back({target, int(n / 18) + 1, int(n % 18) + 1, cell, 0});
+                i = close;
+            } else if (code == '"') {
+                const size_t close = l.find('"', i + 1);
+                if (close == std::string::npos) break;
+                i = close;
+            } else if (uint8_t(code) == 0xEF) {
+                if (!links.empty() && links.back().width == 0) links.back().width = cell - links.back().column;
+            } else if (code < '0' || code > '5') {
+                ++cell;
+            }
+        }
+    }
+    return links;
+}
+
+LinkPlace firstLinkTo(const Article& a, const std::string& target) {
+    for (const LinkPlace& l : linkPlaces(a))
+        if (l.target == target) return l;
+    return {};
+}
+
+// A point inside the link's text, in screen pixels.
+std::string pointAt(const LinkPlace& l) {
+    return std::to_string(12 + 8 * l.column + 4 * std::max(1, l.width)) + " " + std::to_string(100 + 16 * l.line + 6);
+}
+
+std::string threeDigits(int n) {
+    std::string s = std::to_string(n);
+    return std::string(3 - std::min<size_t>(3, s.size()), '0') + s;
+}
+
+// The longest article of a section: the serial novel in "10".
+std::string longestOfSection(const std::string& section) {
+    std::string best;
+    int bestPages = 0;
+    for (const reader_run::DirectoryRow& row : reader_run::readDirectoryTable()) {
+        if (row.name.rfind("11-" + section + "-", 0) != 0) continue;
+        const int pages = builtArticle(row.name).pages();
+        if (pages > bestPages) best = row.name, bestPages = pages;
+    }
+    return best;
+}
+
 class ReaderEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -123,15 +224,34 @@ protected:
     fs::path work;
 };
 
-// Each step waits a little so that the shot after it shows its redraw.
-std::string steps(std::initializer_list<std::string> lines) {
-    std::string s;
-    for (const std::string& l : lines) s += l + "\nwait 100\n";
-    return s;
-}
-
 TEST_F(ReaderEndToEnd, FromTheIntroToANormalEnd) {
-    const std::string script = steps({
+    // The way through the issue, read from the issue itself: the news index
+    // (two pages at least, a link at the top and at the foot of its first page),
+    // the menu's link to the literature index and, from there, the novel.
+    const Article menu = builtArticle("FOMENU.TXT"), news = builtArticle("1.TXT");
+    const Article literature = builtArticle("10.TXT");
+    ASSERT_GE(news.pages(), 2);
+    std::vector<LinkPlace> newsLinks;
+    for (const LinkPlace& l : linkPlaces(news))
+        if (l.page == 1) newsLinks.push_back(l);
+    ASSERT_GE(newsLinks.size(), 2u);
+    const LinkPlace firstNews = newsLinks.front(), lastNews = newsLinks.back();
+    const Article firstNewsArticle = builtArticle(firstNews.target);
+    const LinkPlace toLiterature = firstLinkTo(menu, "10.TXT");
+    ASSERT_EQ(toLiterature.page, 1);
+    const std::string novelName = longestOfSection("10");
+    const Article novel = builtArticle(novelName);
+    const LinkPlace toNovel = firstLinkTo(literature, novelName);
+    ASSERT_GE(toNovel.page, 1) << novelName << " is not linked from 10.TXT";
+    ASSERT_GE(novel.pages(), 5);
+    ASSERT_LT(novel.pages(), 999);
+    const std::string novelPages = threeDigits(novel.pages());
+    std::vector<std::string> toNovelPage;
+    for (int p = 1; p < toNovel.page; ++p) toNovelPage.push_back("key PgDn");
+    std::vector<std::string> beyondLast;
+    for (char digit : std::to_string(novel.pages() + 1)) beyondLast.push_back(std::string("key \"") + digit + "\"");
+
+    std::vector<std::string> lines = {
         "wait 400", "key Space", "wait 400", "key Space", "wait 400",
         "shot ../01-menu.png",
         // Keys: the third link of the menu is "01 Hírek".
@@ -139,22 +259,31 @@ TEST_F(ReaderEndToEnd, FromTheIntroToANormalEnd) {
         "key PgDn", "shot ../03-hirek-2.png",
         "key PgUp", "shot ../04-hirek-back.png",
         // A click on the first link, after the pointer moved onto it.
-        "move 100 170", "shot ../05-hover.png", "click left 100 170", "shot ../06-clicked.png",
+        "move " + pointAt(firstNews), "shot ../05-hover.png", "click left " + pointAt(firstNews),
+        "shot ../06-clicked.png",
         "key Backspace", "shot ../07-back.png",
         "key Backspace", "shot ../08-menu-back.png",
         // A bookmark on page 2 of "01 Hírek", recalled from the menu.
         "key Enter", "key PgDn", "key Alt-3", "key \"3\"", "shot ../09-same-page.png",
         "key \"F\"", "key \"3\"", "shot ../10-bookmark.png",
-        // By clicks: "10 Irodalom" in the menu, page 2, the novella.
-        "key \"F\"", "move 380 250", "press left", "release left", "key PgDn", "move 70 314", "click left 70 314",
-        "shot ../11-novella.png",
-        "key \"u\"", "key \"0\"", "key \"0\"", "key \"5\"", "key Enter", "shot ../12-page5.png",
-        "key \"u\"", "key \"9\"", "key \"9\"", "key Enter", "shot ../13-prompt.png", "key Esc",
-        // The exit box declined, then confirmed.
-        // (the wait outlasts the exit command's own 100 ms pause)
-        "key Esc", "wait 300", "shot ../14-exitbox.png", "key \"n\"", "shot ../15-declined.png",
-        "key Esc", "key \"i\"",
-    });
+        // By clicks: "10 Irodalom" in the menu, then the novel on its index page.
+        "key \"F\"", "move " + pointAt(toLiterature), "press left", "release left"};
+    lines.insert(lines.end(), toNovelPage.begin(), toNovelPage.end());
+    for (const std::string& l : {"move " + pointAt(toNovel), "click left " + pointAt(toNovel),
+                                 std::string("shot ../11-novella.png"), std::string("key \"u\""),
+                                 std::string("key \"0\""), std::string("key \"0\""), std::string("key \"5\""),
+                                 std::string("key Enter"), std::string("shot ../12-page5.png"),
+                                 std::string("key \"u\"")})
+        lines.push_back(l);
+    lines.insert(lines.end(), beyondLast.begin(), beyondLast.end());
+    for (const char* l : {"key Enter", "shot ../13-prompt.png", "key Esc",
+                          // The exit box declined, then confirmed.
+                          // (the wait outlasts the exit command's own 100 ms pause)
+                          "key Esc", "wait 300", "shot ../14-exitbox.png", "key \"n\"", "shot ../15-declined.png",
+                          "key Esc", "key \"i\""})
+        lines.push_back(l);
+    std::string script;
+    for (const std::string& l : lines) script += l + "\nwait 100\n";
     ASSERT_EQ(run(script), 0) << reader_run::readText(work / "err.txt");
 
     const Rgb hit102 = uiColour(102);
@@ -170,57 +299,59 @@ TEST_F(ReaderEndToEnd, FromTheIntroToANormalEnd) {
     }
     {
         const Shot s = shot("02-hirek.png");
-        EXPECT_EQ(header(s), "01 - H\xA1rek");
-        EXPECT_EQ(indicator(s), "001/002");
-        EXPECT_TRUE(selectedAt(s, 5, 4));  // the first link of the page
+        EXPECT_EQ(header(s), news.title);
+        EXPECT_EQ(indicator(s), "001/" + threeDigits(news.pages()));
+        EXPECT_TRUE(selectedAt(s, firstNews.column, firstNews.line));  // the first link of the page
     }
-    EXPECT_EQ(indicator(shot("03-hirek-2.png")), "002/002");
+    EXPECT_EQ(indicator(shot("03-hirek-2.png")), "002/" + threeDigits(news.pages()));
     {
         // PgUp shows page 1 with its last link selected.
         const Shot s = shot("04-hirek-back.png");
-        EXPECT_EQ(indicator(s), "001/002");
-        EXPECT_TRUE(selectedAt(s, 5, 18));
-        EXPECT_FALSE(selectedAt(s, 5, 4));
+        EXPECT_EQ(indicator(s), "001/" + threeDigits(news.pages()));
+        EXPECT_TRUE(selectedAt(s, lastNews.column, lastNews.line));
+        EXPECT_FALSE(selectedAt(s, firstNews.column, firstNews.line));
     }
     {
         // Over a link the pointer is the hand, drawn at the mouse position + 1.
         const Shot s = shot("05-hover.png");
+        int mouseX = 0, mouseY = 0;
+        std::istringstream(pointAt(firstNews)) >> mouseX >> mouseY;
         int drawn = 0, matching = 0;
         for (int r = 0; r < 16; ++r)
             for (int c = 0; c < 16; ++c) {
                 const uint8_t p = kt::PointerShapes[2].pixels[r][c];
                 if (p == 0) continue;
                 ++drawn;
-                if (s.at(101 + c, 171 + r) == uiColour(p)) ++matching;
+                if (s.at(mouseX + 1 + c, mouseY + 1 + r) == uiColour(p)) ++matching;
             }
         EXPECT_GT(drawn, 0);
         EXPECT_EQ(matching, drawn);
     }
-    EXPECT_EQ(header(shot("06-clicked.png")), "Windows 95: f\x82l \x82v ut\xA0n");
+    EXPECT_EQ(header(shot("06-clicked.png")), trimmed(firstNewsArticle.title.substr(0, 60)));
     {
         const Shot s = shot("07-back.png");
-        EXPECT_EQ(header(s), "01 - H\xA1rek");
-        EXPECT_TRUE(selectedAt(s, 5, 4));  // the link that was followed
+        EXPECT_EQ(header(s), news.title);
+        EXPECT_TRUE(selectedAt(s, firstNews.column, firstNews.line));  // the link that was followed
     }
     {
         const Shot s = shot("08-menu-back.png");
         EXPECT_EQ(header(s), "KORVENTA 11 - F\x93men\x81");
         EXPECT_TRUE(selectedAt(s, 7, 6));  // link 3, "01 Hírek"
     }
-    EXPECT_EQ(indicator(shot("09-same-page.png")), "002/002");
+    EXPECT_EQ(indicator(shot("09-same-page.png")), "002/" + threeDigits(news.pages()));
     {
         const Shot s = shot("10-bookmark.png");
-        EXPECT_EQ(header(s), "01 - H\xA1rek");
-        EXPECT_EQ(indicator(s), "002/002");
+        EXPECT_EQ(header(s), news.title);
+        EXPECT_EQ(indicator(s), "002/" + threeDigits(news.pages()));
     }
     {
         const Shot s = shot("11-novella.png");
-        EXPECT_EQ(header(s), "Az elveszett szektor (kisreg\x82ny)");
-        EXPECT_EQ(indicator(s), "001/062");
+        EXPECT_EQ(header(s), trimmed(novel.title.substr(0, 60)));
+        EXPECT_EQ(indicator(s), "001/" + novelPages);
     }
-    EXPECT_EQ(indicator(shot("12-page5.png")), "005/062");
+    EXPECT_EQ(indicator(shot("12-page5.png")), "005/" + novelPages);
     {
-        // 99 is above the page count: the field is emptied, the prompt stays.
+        // One above the page count: the field is emptied, the prompt stays.
         const Shot s = shot("13-prompt.png");
         EXPECT_EQ(readText(s, 30, 71, 60), "                  H\xA0nyadik oldalra ugorjak?                 ");
         EXPECT_EQ(readText(s, 545, 71, 3), "   ");
@@ -235,8 +366,8 @@ TEST_F(ReaderEndToEnd, FromTheIntroToANormalEnd) {
     }
     {
         const Shot s = shot("15-declined.png");
-        EXPECT_EQ(header(s), "Az elveszett szektor (kisreg\x82ny)");
-        EXPECT_EQ(indicator(s), "005/062");
+        EXPECT_EQ(header(s), trimmed(novel.title.substr(0, 60)));
+        EXPECT_EQ(indicator(s), "005/" + novelPages);
     }
 
     // The settings file holds the bookmark set on the way.
