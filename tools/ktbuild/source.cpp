@@ -10,6 +10,7 @@
 
 #include "articles.h"
 #include "datafile.h"
+#include "editor.h"
 #include "pcx.h"
 
 namespace fs = std::filesystem;
@@ -359,6 +360,7 @@ int checkCommand(const std::string& sources) {
     std::vector<Diagnostic> faults = loadAndCheck(sources, &issue);
     printFaults(faults);
     if (!faults.empty()) return 1;
+    printWarnings(editorWarnings(issue.files, issue.sources));
     std::printf("%s\n", issueSummary(issue.files, assemble(issue.files).entries).c_str());
     return 0;
 }
@@ -368,6 +370,7 @@ int buildCommand(const std::string& sources, const std::string& out, const std::
     std::vector<Diagnostic> faults = loadAndCheck(sources, &issue);
     printFaults(faults);
     if (!faults.empty()) return 1;
+    printWarnings(editorWarnings(issue.files, issue.sources));
     BuiltIssue built = assemble(issue.files);
     std::error_code ec;
     fs::create_directories(out, ec);
