@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <sys/wait.h>
 
 #include "host/host.h"
 #include "host/window.h"
 #include "pc/console.h"
+#include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/mouse.h"
 #include "pc/video.h"
@@ -41,6 +43,31 @@ TEST(WindowHost, DISABLED_UnderADisplay) {
     ASSERT_TRUE(host::displayAvailable()) << "no display under xvfb-run";
     uint8_t info[512];
     EXPECT_EQ(pc::vbeControllerInfo(info), 0x4F);
+    SDL_Window* shown = nullptr;
+    for (Uint32 id = 1; id < 16 && !shown; ++id) shown = SDL_GetWindowFromID(id);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_STREQ(SDL_GetWindowTitle(shown), "KORVENTA 11");
+
+    // The key left of "1" gives the grave accent once; the text it typed is
+    // not a second key.
+    pc::clearKeyboard();
+    {
+        SDL_Event down{};
+        down.type = SDL_KEYDOWN;
+        down.key.keysym.scancode = SDL_SCANCODE_GRAVE;
+        down.key.keysym.sym = SDL_GetKeyFromScancode(SDL_SCANCODE_GRAVE);
+        down.key.timestamp = SDL_GetTicks();
+        SDL_PushEvent(&down);
+        SDL_Event text{};
+        text.type = SDL_TEXTINPUT;
+        text.text.timestamp = down.key.timestamp;
+        std::strcpy(text.text.text, "0");  // as a Hungarian layout types it
+        SDL_PushEvent(&text);
+        host::inputPoll(false);
+        ASSERT_TRUE(pc::keyPressed());
+        EXPECT_EQ(pc::readKey(), 0x60);
+        EXPECT_FALSE(pc::keyPressed());
+    }
 
     pc::vbeSetMode(0x101);
     setEntry(5, 63, 0, 0);

@@ -3,13 +3,16 @@
 #include <SDL.h>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
 
 #include "host/keymap.h"
+#include "host/scale.h"
 #include "host/script.h"
+#include "host/shotfolder.h"
 #include "pc/keyboard.h"
 #include "pc/mouse.h"
 #include "pc/timer.h"
@@ -29,6 +32,10 @@ SDL_Window* window = nullptr;
 SDL_Renderer* renderer = nullptr;
 SDL_Texture* texture = nullptr;
 int textureWidth = 0, textureHeight = 0;
+ScaleSetting scaleSetting;
+ScaleLayout layout;
+SDL_Texture* prescaled = nullptr;  // the sharp mode's whole-multiple picture
+int prescaledWidth = 0, prescaledHeight = 0;
 uint64_t lastPresentMs = 0;
 uint32_t lastGeneration = 0;
 pc::VideoMode lastMode = pc::VideoMode::Text3;
@@ -62,13 +69,46 @@ bool feedButtons() {
     return true;
 }
 
-// Whole-number scaling keeps the pixels sharp; a window smaller than the
-// screen (where the window manager ignores the minimum size) is scaled down
-// instead of cut off.
-void fitScale() {
+// The screen's place in the window, for the picture of the current mode.
+void applyScale() {
     int w = 0, h = 0;
-    if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0) return;
-    SDL_RenderSetIntegerScale(renderer, w >= ScreenWidth && h >= ScreenHeight ? SDL_TRUE : SDL_FALSE);
+    if (!renderer || SDL_GetRendererOutputSize(renderer, &w, &h) != 0) return;
+    int sourceW = textureWidth ? textureWidth : ScreenWidth;
+    int sourceH = textureHeight ? textureHeight : ScreenHeight;
+    layout = layoutFor(w, h, sourceW, sourceH, scaleSetting);
+}
+
+bool ensurePrescaled(int width, int height) {
+    if (prescaled && prescaledWidth == width && prescaledHeight == height) return true;
+    if (prescaled) SDL_DestroyTexture(prescaled);
+    prescaled = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+    prescaledWidth = width, prescaledHeight = height;
+    if (!prescaled) return false;
+    SDL_SetTextureScaleMode(prescaled, SDL_ScaleModeLinear);
+    return true;
+}
+
+// Whole-number and fractional: one nearest-neighbour copy. Sharp: nearest
+// to a whole multiple of the picture, then linear to the final size, so
+// edges stay crisp at any size.
+void drawScaled() {
+    SDL_Rect dest{layout.dest.x, layout.dest.y, layout.dest.w, layout.dest.h};
+    if (layout.sharp &&
+        ensurePrescaled(textureWidth * layout.prescaleX, textureHeight * layout.prescaleY) &&
+        SDL_SetRenderTarget(renderer, prescaled) == 0) {
+        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+        SDL_SetRenderTarget(renderer, nullptr);
+        SDL_RenderCopy(renderer, prescaled, nullptr, &dest);
+        return;
+    }
+    SDL_RenderCopy(renderer, texture, nullptr, &dest);
+}
+
+void toggleFullScreen() {
+    bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    applyScale();
+    forcePresent = true;
 }
 
 bool ensureTexture(int width, int height) {
@@ -77,6 +117,7 @@ bool ensureTexture(int width, int height) {
     texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                 width, height);
     textureWidth = width, textureHeight = height;
+    applyScale();
     return texture != nullptr;
 }
 
@@ -87,8 +128,8 @@ void present() {
     SDL_UpdateTexture(texture, nullptr, picture.pixels.data(), picture.width * 4);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
-    // Every mode fills the 4:3 logical screen: 13h and text are stretched.
-    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    // Every mode fills the 4:3 screen: 13h and text are stretched.
+    drawScaled();
     SDL_RenderPresent(renderer);
 }
 
@@ -117,18 +158,11 @@ void presentIfChanged() {
     present();
 }
 
+// Into the user's pictures folder, never into the issue's.
 void saveScreenshot() {
-    std::string name;
-    struct stat st;
-    for (int n = 1; n < 10000; ++n) {
-        char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "kt11-%03d.png", n);
-        if (stat(buffer, &st) != 0) {
-            name = buffer;
-            break;
-        }
-    }
-    std::string error;
+    std::string folder = picturesFolder();
+    std::string name = screenshotPath(folder, std::time(nullptr));
+    std::string error = folder.empty() ? "no home folder" : "cannot make " + folder;
     if (name.empty() || !writeScreenPng(name, &error))
         std::fprintf(stderr, "kt11: screenshot failed: %s\n", error.c_str());
     else
@@ -178,11 +212,35 @@ bool keyOfEvent(const SDL_KeyboardEvent& e, pc::BiosKey* key) {
     }
 }
 
+// Window coordinates to the screen's, clamped in the bars around it.
 void mouseAt(int x, int y) {
-    // Logical coordinates are not clamped in the letterbox bars.
-    x = x < 0 ? 0 : x >= ScreenWidth ? ScreenWidth - 1 : x;
-    y = y < 0 ? 0 : y >= ScreenHeight ? ScreenHeight - 1 : y;
-    pc::hostMouseMoved(x, y);
+    int ww = 0, wh = 0, ow = 0, oh = 0;
+    SDL_GetWindowSize(window, &ww, &wh);
+    if (renderer && SDL_GetRendererOutputSize(renderer, &ow, &oh) == 0 && ww > 0 && wh > 0)
+        x = int(int64_t(x) * ow / ww), y = int(int64_t(y) * oh / wh);
+    int sx = 0, sy = 0;
+    outputToScreen(layout, x, y, &sx, &sy);
+    pc::hostMouseMoved(sx, sy);
+}
+
+// The key left of "1" is the grave accent (the bookmark page) whatever the
+// layout: on a Hungarian keyboard it is "0", which Shift still types there.
+bool graveKey(const SDL_KeyboardEvent& e) {
+    if (e.keysym.scancode != SDL_SCANCODE_GRAVE || (e.keysym.mod & (KMOD_ALT | KMOD_CTRL))) return false;
+    SDL_Keycode own = SDL_GetKeyFromScancode(SDL_SCANCODE_GRAVE);
+    bool shift = (e.keysym.mod & KMOD_SHIFT) != 0;
+    if (shift && !(own >= '0' && own <= '9')) return false;  // the layout's own shifted character
+    pc::BiosKey key;
+    if (!characterKey(shift ? char32_t(own) : U'`', &key)) return false;
+    key.scanCode = 0x29;
+    pc::pushKey(key);
+    // The text this key types arrives as text input right behind it.
+    SDL_Event text;
+    SDL_PumpEvents();
+    if (SDL_PeepEvents(&text, 1, SDL_PEEKEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) == 1 &&
+        text.text.timestamp - e.timestamp < 50)
+        SDL_PeepEvents(&text, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
+    return true;
 }
 
 // Returns true when a key or a mouse change reached the PC.
@@ -197,20 +255,24 @@ bool takeEvents() {
             break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) closeClicked = true;
-            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) fitScale();
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) applyScale();
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                 e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 forcePresent = true;
             break;
         case SDL_KEYDOWN: {
-            if (e.key.keysym.sym == SDLK_F11) {
-                bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-                SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-                forcePresent = true;
+            if (e.key.keysym.sym == SDLK_F11 ||
+                ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
+                 (e.key.keysym.mod & KMOD_ALT))) {
+                toggleFullScreen();
                 break;
             }
             if (e.key.keysym.sym == SDLK_F12) {
                 saveScreenshot();
+                break;
+            }
+            if (graveKey(e.key)) {
+                delivered = true;
                 break;
             }
             pc::BiosKey key;
@@ -263,7 +325,9 @@ bool takeEvents() {
 
 } // namespace
 
-bool windowOpen(const Config&, std::string*) {
+bool windowOpen(const Config&, std::string* error) {
+    const char* scaleText = std::getenv("KT11_SCALE");
+    if (!parseScaleSetting(scaleText ? scaleText : "", &scaleSetting, error)) return false;
     closeClicked = false;
     hasDisplay = false;
     forcePresent = true;
@@ -281,13 +345,12 @@ bool windowOpen(const Config&, std::string*) {
         hasDisplay = driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
     }
     if (hasDisplay) {
-        int scale = 1;
-        SDL_Rect usable;
-        if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w >= 2 * ScreenWidth &&
-            usable.h >= 2 * ScreenHeight)
-            scale = 2;
-        window = SDL_CreateWindow("KT11", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  ScreenWidth * scale, ScreenHeight * scale, SDL_WINDOW_RESIZABLE);
+        SDL_Rect usable{0, 0, ScreenWidth, ScreenHeight};
+        SDL_GetDisplayUsableBounds(0, &usable);
+        int width = ScreenWidth, height = ScreenHeight;
+        initialWindowSize(usable.w, usable.h, scaleSetting, &width, &height);
+        window = SDL_CreateWindow("KORVENTA 11", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  width, height, SDL_WINDOW_RESIZABLE);
         // The software renderer: presenting through llvmpipe under Xvfb costs far more.
         renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
         if (!renderer) {
@@ -300,9 +363,8 @@ bool windowOpen(const Config&, std::string*) {
         std::fprintf(stderr, "kt11: no display found; to run without a window set KT11_HOST=headless\n");
         return true;
     }
-    SDL_RenderSetLogicalSize(renderer, ScreenWidth, ScreenHeight);
     SDL_SetWindowMinimumSize(window, ScreenWidth, ScreenHeight);
-    fitScale();
+    applyScale();
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
     present();
@@ -310,6 +372,9 @@ bool windowOpen(const Config&, std::string*) {
 }
 
 void windowClose() {
+    if (prescaled) SDL_DestroyTexture(prescaled);
+    prescaled = nullptr;
+    prescaledWidth = prescaledHeight = 0;
     if (texture) SDL_DestroyTexture(texture);
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
@@ -360,12 +425,8 @@ bool windowReadPixels(Picture* picture) {
     if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0) return false;
     picture->width = w, picture->height = h;
     picture->pixels.assign(size_t(w) * size_t(h), 0);
-    // Read the whole output, bars included: the logical viewport would clip it.
-    SDL_RenderSetLogicalSize(renderer, 0, 0);
-    SDL_RenderSetViewport(renderer, nullptr);
-    int rc = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, picture->pixels.data(), w * 4);
-    SDL_RenderSetLogicalSize(renderer, ScreenWidth, ScreenHeight);
-    return rc == 0;
+    // The whole output, bars included.
+    return SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, picture->pixels.data(), w * 4) == 0;
 }
 
 namespace {
