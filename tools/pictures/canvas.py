@@ -71,6 +71,17 @@ def ramp(start, count):
     return at
 
 
+def streakRamp(start, count, run=8):
+    """Like ramp(), but the pattern's cells are run pixels wide: the dither
+    then comes in short horizontal runs, which the PCX run-length coding
+    stores in two bytes each instead of one or two bytes a pixel."""
+    def at(t, x, y):
+        v = max(0.0, min(1.0, t)) * (count - 1)
+        i = int(v + (BAYER4[y & 3][(x // run) & 3] + 0.5) / 16.0)
+        return start + min(i, count - 1)
+    return at
+
+
 def vgrad(rampAt, y0, y1, t0=0.0, t1=1.0):
     span = max(1, y1 - y0)
     return lambda x, y: rampAt(t0 + (t1 - t0) * (y - y0) / span, x, y)

@@ -13,10 +13,11 @@ GREY0, GREY_N = 110, 48
 RED0, RED_N = 158, 32
 BLUE0, BLUE_N = 190, 64  # 190..253: stops just below the particles' entry
 
-gold = grainRamp(GOLD0, GOLD_N, 0.8, 1)
-blue = grainRamp(BLUE0, BLUE_N, 0.8, 2)
-grey = grainRamp(GREY0, GREY_N, 0.8, 3)
-red = grainRamp(RED0, RED_N, 0.8, 4)
+# Dithered in horizontal runs, so that the PCX coding keeps both pictures small.
+gold = streakRamp(GOLD0, GOLD_N, 4)
+blue = streakRamp(BLUE0, BLUE_N, 8)
+grey = streakRamp(GREY0, GREY_N, 4)
+red = streakRamp(RED0, RED_N, 4)
 
 
 def at(start, count, t):
@@ -65,7 +66,7 @@ def milkyWay(img):
         for x in range(640):
             d = abs((bx - ax) * (ay - y) - (ax - x) * (by - ay)) / length
             band = math.exp(-(d / 75.0) ** 2) * (0.25 + 0.75 * smoothNoise(x, y, 90, 97, 4))
-            if hashUnit(x, y, 5) < band * 0.7:
+            if hashUnit(x // 4, y, 5) < band * 0.7:
                 put(img, x, y, blue(0.06 + 0.28 * band, x, y))
 
 
@@ -96,9 +97,8 @@ def title():
     # A blue horizon glow, thinning upwards, at the bottom.
     for y in range(392, 480):
         t = (y - 392) / 88
-        rnd = random.Random(y)
         for x in range(640):
-            if rnd.random() < t * 0.95:
+            if (BAYER4[y & 3][(x // 8) & 3] + 0.5) / 16.0 < t * 0.95:
                 put(img, x, y, blue(0.04 + 0.22 * t, x, y))
     box = bigText(img, "KORVENTA", 320, 96, 3, gold, at(GOLD0, GOLD_N, 1.0), at(GOLD0, GOLD_N, 0.08),
                   spacing=0, glow=at(RED0, RED_N, 0.04))

@@ -63,8 +63,8 @@ def allPictures():
 
     out["STUDIO"] = scenes.studio()
     out["VAROS"] = scenes.city()
-    out["TAJKEP"] = scenes.landscape()
-    out["PORTRE"] = scenes.portrait()
+    out["PORTRE"] = scenes.staff()
+    out["PARTI"] = scenes.partyHall()
 
     ipal = inline.palette()
     for name, draw in (("KORONG", inline.disc), ("ANTENNA", inline.antenna), ("FLOPPY", inline.floppy)):
@@ -75,7 +75,7 @@ def allPictures():
 
 
 SIZES = {"MENUKEP": (640, 480), "VLLOGO": (640, 480), "FOCIM": (640, 480), "STUDIO": (640, 480),
-         "VAROS": (320, 200), "TAJKEP": (400, 300), "PORTRE": (200, 100), "OPTICSU": (20, 40)}
+         "VAROS": (320, 200), "PORTRE": (640, 480), "PARTI": (640, 480), "OPTICSU": (20, 40)}
 
 
 def main():

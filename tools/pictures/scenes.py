@@ -1,22 +1,18 @@
-"""The pictures shown alone: the editorial room, a city at night, a
-landscape at dawn and the editor-in-chief. Each has its own 256 colours."""
+"""The pictures shown alone: the editorial room, a city at night, the staff
+and the hall of a party. Each has its own 256 colours."""
 import math
 import random
 
 from canvas import *  # noqa: F403
 
-# Gradients here are dithered by grain, not by a regular pattern: it reads
-# like rendered or scanned art and keeps the pictures from looking flat.
-_patternRamp = ramp
-
-
+# Gradients here are dithered in short horizontal runs (streakRamp), and
+# flat fills stay flat: per-pixel grain would double a picture's PCX size.
 def ramp(start, count):
-    return grainRamp(start, count, 0.85, start)
+    return streakRamp(start, count, 8)
 
 
 def finish(img, ramps, amount=0.8, seed=0):
-    """The last pass of a scene: grain over its flat fills too."""
-    grain(img, ramps, amount, seed)
+    """The last pass of a scene; flat fills are left flat on purpose."""
 
 
 def at(start, count, t):
@@ -262,129 +258,214 @@ def city():
     return img, pal
 
 
-# --- A landscape at dawn (400 x 300) ---------------------------------------------------------
+# --- The staff (640 x 480): eleven portraits with their handles --------------------------
 
-def landscape():
-    SKY, SUN, FAR, MID, NEAR, MEAD, WATER, TREE = 192, 1, 17, 41, 65, 89, 129, 161
+# handle, role, skin 0..1, hair ramp, hair style, glasses, beard, shirt ramp, earrings
+STAFF = [
+    ("Kobra", "főszerkesztő", 0.55, 1, "short", True, False, 0, False),
+    ("Tinta", "olvasószerk.", 0.70, 0, "bob", False, False, 3, True),
+    ("Bitfaló", "program", 0.60, 2, "messy", True, False, 1, False),
+    ("Pemzli", "grafika", 0.72, 3, "long", False, False, 4, True),
+    ("Dorombo", "zene", 0.50, 1, "curly", False, True, 2, False),
+    ("Lila", "zene, partik", 0.75, 2, "ponytail", False, False, 4, True),
+    ("Pletyka", "hírek", 0.58, 0, "short", False, False, 5, False),
+    ("Joystick", "játékok", 0.66, 2, "cap", False, False, 3, False),
+    ("Lapka", "hardver", 0.52, 0, "parted", True, True, 1, False),
+    ("Postás", "terjesztés, BBS", 0.56, 1, "bald", False, True, 0, False),
+    ("Ködlovag", "irodalom", 0.48, 0, "long", True, True, 5, False),
+]
+
+
+def staff():
+    BG, SKIN, GOLDR, GLASS, INK = 1, 49, 81, 97, 113
+    HAIRS = [(129, [(8, 8, 10), (60, 54, 56)]), (141, [(30, 16, 8), (120, 74, 36)]),
+             (153, [(80, 50, 16), (230, 190, 110)]), (165, [(70, 16, 8), (220, 96, 40)])]
+    SHIRTS = [(177, [(10, 20, 60), (70, 110, 200)]), (189, [(20, 40, 20), (90, 170, 90)]),
+              (201, [(50, 20, 10), (200, 120, 50)]), (213, [(50, 10, 40), (200, 80, 160)]),
+              (225, [(60, 10, 14), (220, 60, 60)]), (237, [(30, 30, 34), (170, 170, 180)])]
     pal = newPalette()
-    setRamp(pal, SKY, 64, [(40, 70, 150), (120, 150, 210), (250, 200, 160), (255, 235, 170)])
-    setRamp(pal, SUN, 16, [(255, 220, 140), (255, 255, 230)])
-    setRamp(pal, FAR, 24, [(110, 120, 170), (190, 180, 200)])
-    setRamp(pal, MID, 24, [(60, 70, 120), (130, 120, 150)])
-    setRamp(pal, NEAR, 24, [(30, 40, 70), (80, 80, 100)])
-    setRamp(pal, MEAD, 40, [(10, 40, 14), (60, 120, 40), (190, 210, 110)])
-    setRamp(pal, WATER, 32, [(20, 40, 90), (110, 140, 200), (255, 230, 180)])
-    setRamp(pal, TREE, 24, [(4, 14, 8), (24, 60, 30)])
-    sky, water, mead = ramp(SKY, 64), ramp(WATER, 32), ramp(MEAD, 40)
-    img = newImage(400, 300)
-    sunX, sunY = 270, 112
-    def skyAt(x, y):
-        base = y / 190 * 0.8 + 0.3 * math.exp(-math.hypot(x - sunX, y - sunY) / 60)
-        # Long thin clouds, lit from below on the sun's side.
-        c = smoothNoise(x * 0.35, y * 2.4, 60, 31, 4)
-        cloud = max(0.0, c - 0.5) * 2.0
-        lit = 0.35 + 0.65 * math.exp(-abs(x - sunX) / 140)
-        return sky(min(1.0, base + cloud * (0.42 * lit - 0.1 * (1 - y / 200))), x, y)
-    fillRect(img, 0, 0, 399, 200, skyAt)
-    fillEllipse(img, sunX, sunY, 18, 18, lambda x, y: ramp(SUN, 16)(1 - math.hypot(x - sunX, y - sunY) / 18, x, y))
-    # Three ranges, far to near, each a little darker and bluer at its foot.
-    for base, top, rough, seed in ((FAR, 132, 28, 1), (MID, 154, 24, 2), (NEAR, 176, 20, 3)):
-        r = ramp(base, 24)
-        h = ridge(400, top, rough, seed)
-        for x in range(400):
-            y0 = int(h[x])
-            for y in range(max(0, y0), 200):
-                light = 0.9 - (y - y0) / 70.0 + 0.2 * math.exp(-abs(x - sunX) / 80)
-                img["px"][y * 400 + x] = r(light, x, y)
-    # Lake from 200 to 240, mirroring the sky and the sun.
-    # Down to the bottom edge, so that no gap opens where the meadow dips.
-    for y in range(200, 300):
-        src = max(0, 400 - y)
-        for x in range(400):
-            v = get(img, x, max(0, src))
-            bright = 0.0
-            if SKY <= v < SKY + 64:
-                bright = (v - SKY) / 63
-            elif SUN <= v < SUN + 16:
-                bright = 1.0
-            else:
-                bright = 0.2
-            wave = 0.08 * math.sin(y * 1.3 + x * 0.07)
-            glint = 0.6 * math.exp(-abs(x - sunX + 3 * math.sin(y * 2.1)) / 10) if y % 3 else 0
-            img["px"][y * 400 + x] = water(0.1 + 0.6 * bright * (1 - (y - 200) / 60) + wave + glint, x, y)
-    # Meadow in front, rolling.
-    hills = ridge(400, 236, 14, 8, steps=5)
-    for x in range(400):
-        y0 = int(hills[x])
-        for y in range(y0, 300):
-            blades = 0.16 * (smoothNoise(x * 5, y * 0.45, 50, 51, 3) - 0.5) * min(1.0, (y - y0) / 12)
-            img["px"][y * 400 + x] = mead(0.85 - (y - y0) / 80 + 0.06 * math.sin(x * 0.11 + y * 0.05)
-                                          + 0.05 * math.sin(x * 0.37 - y * 0.3) + blades, x, y)
-    # Pines on the left.
-    rnd = random.Random(12)
-    for i in range(9):
-        tx = 20 + i * 16 + rnd.randrange(-5, 6)
-        base, hgt = int(hills[min(399, tx)]) + 12, rnd.randrange(40, 75)
-        fillRect(img, tx - 1, base - 6, tx + 1, base + 4, at(TREE, 24, 0.0))
-        for k in range(5):
-            w = 4 + k * 3
-            y1 = base - hgt + k * hgt // 6
-            fillPolygon(img, [(tx, y1), (tx + w, y1 + hgt // 3), (tx - w, y1 + hgt // 3)],
-                        hgrad(ramp(TREE, 24), tx - w, tx + w, 0.2, 1.0))
-    finish(img, [(SKY, 64), (FAR, 24), (MID, 24), (NEAR, 24), (MEAD, 40), (WATER, 32), (TREE, 24)], 0.8, 9)
-    drawText(img, 248, 282, "Hajnal a hegyekben", at(MEAD, 40, 1.0), shadow=at(TREE, 24, 0.0))
+    setRamp(pal, BG, 48, [(6, 8, 24), (24, 30, 70), (70, 80, 140)])
+    setRamp(pal, SKIN, 32, [(70, 36, 24), (200, 130, 96), (255, 220, 190)])
+    setRamp(pal, GOLDR, 16, [(60, 34, 4), (220, 170, 60), (255, 250, 210)])
+    setRamp(pal, GLASS, 3, [(10, 10, 14), (120, 130, 150), (220, 235, 250)])
+    setRamp(pal, INK, 16, [(0, 0, 0), (240, 240, 240)])
+    for start, stops in HAIRS:
+        setRamp(pal, start, 12, stops)
+    for start, stops in SHIRTS:
+        setRamp(pal, start, 12, stops)
+    setUiColours(pal)
+    bg, skin = ramp(BG, 48), ramp(SKIN, 32)
+    img = newImage(640, 480)
+    fillRect(img, 0, 0, 639, 479, vgrad(bg, 0, 479, 0.35, 0.05))
+    drawTextCentred(img, 320, 24, "A KORVENTA szerkesztősége", at(GOLDR, 16, 0.95), scale=2,
+                    shadow=at(BG, 48, 0.0))
+    fillRect(img, 40, 44, 600, 44, at(GOLDR, 16, 0.6))
+    cw, ch = 160, 140
+    for n in range(len(STAFF) + 1):
+        col, row = n % 4, n // 4
+        x0, y0 = col * cw, 50 + row * ch
+        if n == len(STAFF):
+            # The last cell: the issue's mark.
+            frame(img, x0 + 8, y0 + 4, x0 + cw - 9, y0 + ch - 6, at(GOLDR, 16, 0.9), at(GOLDR, 16, 0.3))
+            drawTextCentred(img, x0 + cw // 2, y0 + 40, "KORVENTA", at(GOLDR, 16, 0.95))
+            drawTextCentred(img, x0 + cw // 2, y0 + 60, "11. szám", at(INK, 16, 0.9))
+            drawTextCentred(img, x0 + cw // 2, y0 + 80, "1996. április", at(INK, 16, 0.7))
+            continue
+        handle, role, tone, hair, style, glasses, beard, shirt, rings = STAFF[n]
+        hs, hc = HAIRS[hair][0], SHIRTS[shirt][0]
+        hr, sr = ramp(hs, 12), ramp(hc, 12)
+        # The frame: a darker panel like a photo-booth picture.
+        fillRect(img, x0 + 8, y0 + 4, x0 + cw - 9, y0 + ch - 30, vgrad(bg, y0, y0 + ch, 0.55, 0.2))
+        frame(img, x0 + 8, y0 + 4, x0 + cw - 9, y0 + ch - 30, at(GOLDR, 16, 0.8), at(GOLDR, 16, 0.25))
+        cx, cy = x0 + cw // 2, y0 + 52
+        # Hair behind the head.
+        if style in ("long", "ponytail", "bob"):
+            low = {"long": 44, "bob": 22, "ponytail": 8}[style]
+            fillEllipse(img, cx, cy + low // 2, 27, 30 + low // 2, hgrad(hr, cx - 27, cx + 27, 0.8, 0.3))
+        if style == "ponytail":
+            fillEllipse(img, cx + 28, cy + 4, 8, 20, at(hs, 12, 0.5))
+        # Shoulders and neck.
+        fillEllipse(img, cx, y0 + ch - 31, 50, 26, hgrad(sr, cx - 50, cx + 50, 0.9, 0.3))
+        fillRect(img, x0 + 8, y0 + ch - 29, x0 + cw - 1, y0 + ch - 1, vgrad(bg, 0, 479, 0.35, 0.05))
+        fillRect(img, x0 + 8, y0 + ch - 30, x0 + cw - 9, y0 + ch - 30, at(GOLDR, 16, 0.25))
+        fillRect(img, cx - 8, cy + 20, cx + 8, y0 + ch - 50, hgrad(skin, cx - 8, cx + 8, tone, tone - 0.3))
+        fillPolygon(img, [(cx - 9, y0 + ch - 54), (cx, y0 + ch - 40), (cx + 9, y0 + ch - 54)], at(SKIN, 32, tone - 0.1))
+        # Ears, face.
+        fillEllipse(img, cx - 22, cy + 2, 4, 7, at(SKIN, 32, tone - 0.1))
+        fillEllipse(img, cx + 22, cy + 2, 4, 7, at(SKIN, 32, tone - 0.2))
+        if rings:
+            for ex in (cx - 23, cx + 23):
+                fillEllipse(img, ex, cy + 10, 2, 2, at(GOLDR, 16, 1.0))
+        fillEllipse(img, cx, cy, 21, 26, lambda x, y, cx=cx, cy=cy, tone=tone:
+                    skin(tone + 0.35 - math.hypot(x - cx + 8, y - cy + 10) / 45, x, y))
+        # Hair on top.
+        if style == "bald":
+            fillRect(img, cx - 22, cy - 6, cx - 19, cy + 4, at(hs, 12, 0.6))
+            fillRect(img, cx + 19, cy - 6, cx + 22, cy + 4, at(hs, 12, 0.4))
+        elif style == "cap":
+            fillEllipse(img, cx, cy - 16, 23, 13, at(SHIRTS[4][0], 12, 0.7))
+            fillRect(img, cx - 23, cy - 16, cx + 23, cy - 12, at(SHIRTS[4][0], 12, 0.5))
+            fillRect(img, cx - 4, cy - 12, cx + 34, cy - 9, at(SHIRTS[4][0], 12, 0.3))
+            fillRect(img, cx - 22, cy - 10, cx - 19, cy - 2, at(hs, 12, 0.5))
+        elif style == "curly":
+            for k in range(9):
+                a = math.pi * (0.95 + 1.1 * k / 8)
+                fillEllipse(img, int(cx + 20 * math.cos(a)), int(cy - 6 + 22 * math.sin(a)), 8, 8,
+                            at(hs, 12, 0.3 + 0.06 * k))
+        elif style == "messy":
+            fillEllipse(img, cx, cy - 18, 23, 12, hgrad(hr, cx - 23, cx + 23, 0.9, 0.3))
+            for k in range(6):
+                fillPolygon(img, [(cx - 20 + 8 * k, cy - 24), (cx - 16 + 8 * k, cy - 36), (cx - 12 + 8 * k, cy - 24)],
+                            at(hs, 12, 0.5))
+        else:
+            fillEllipse(img, cx, cy - 18, 23, 12, hgrad(hr, cx - 23, cx + 23, 0.9, 0.3))
+            if style == "parted":
+                fillRect(img, cx - 8, cy - 29, cx - 7, cy - 16, at(hs, 12, 0.0))
+            if style in ("long", "bob", "ponytail"):
+                fillPolygon(img, [(cx - 22, cy - 18), (cx + 6, cy - 20), (cx - 20, cy - 4)], at(hs, 12, 0.6))
+            fillRect(img, cx - 23, cy - 18, cx - 19, cy - 2, at(hs, 12, 0.6))
+            fillRect(img, cx + 19, cy - 18, cx + 23, cy - 2, at(hs, 12, 0.3))
+        # Eyes, brows, glasses.
+        for ex in (cx - 9, cx + 9):
+            if glasses:
+                fillRing(img, ex, cy - 1, 5, 7, at(GLASS, 3, 0.0))
+                fillEllipse(img, ex, cy - 1, 5, 5, at(GLASS, 3, 1.0))
+            fillEllipse(img, ex, cy, 2, 2, at(INK, 16, 0.0))
+            fillRect(img, ex - 5, cy - 9, ex + 5, cy - 8, at(hs, 12, 0.2))
+        if glasses:
+            fillRect(img, cx - 2, cy - 1, cx + 2, cy - 1, at(GLASS, 3, 0.0))
+        # Nose, mouth, beard.
+        line(img, cx + 1, cy + 3, cx + 3, cy + 10, at(SKIN, 32, tone - 0.25))
+        line(img, cx + 3, cy + 10, cx, cy + 11, at(SKIN, 32, tone - 0.25))
+        if beard:
+            fillPolygon(img, [(cx - 20, cy + 6), (cx + 20, cy + 6), (cx + 12, cy + 24), (cx, cy + 28),
+                              (cx - 12, cy + 24)], at(hs, 12, 0.45))
+            fillRect(img, cx - 6, cy + 15, cx + 6, cy + 17, at(SKIN, 32, tone - 0.35))
+        else:
+            line(img, cx - 7, cy + 16, cx, cy + 19, at(SKIN, 32, tone - 0.4))
+            line(img, cx, cy + 19, cx + 7, cy + 16, at(SKIN, 32, tone - 0.4))
+        # The handle and the role under the picture.
+        drawTextCentred(img, cx, y0 + ch - 26, handle, at(GOLDR, 16, 1.0), shadow=at(BG, 48, 0.0))
+        drawTextCentred(img, cx, y0 + ch - 12, role, at(INK, 16, 0.75))
     return img, pal
 
 
-# --- The editor-in-chief (200 x 100) ----------------------------------------------------------
+# --- The hall of Lidérc Party '96 (640 x 480) ------------------------------------------------
 
-def portrait():
-    BG, SKIN, HAIR, SHIRT, GOLDR, GLASS = 216, 1, 192, 33, 65, 97
+def partyHall():
+    WALL, FLOOR, SCR, WOOD, CRT, PEOPLE, BEAM, LAMP = 1, 41, 81, 121, 145, 177, 209, 233
     pal = newPalette()
-    setRamp(pal, BG, 40, [(10, 14, 40), (40, 60, 120), (120, 150, 210)])
-    setRamp(pal, SKIN, 32, [(70, 36, 24), (200, 130, 96), (255, 214, 180)])
-    setRamp(pal, HAIR, 24, [(16, 10, 6), (90, 56, 30)])
-    setRamp(pal, SHIRT, 32, [(20, 6, 10), (150, 30, 40), (240, 120, 110)])
-    setRamp(pal, GOLDR, 32, [(60, 34, 4), (220, 170, 60), (255, 250, 210)])
-    setRamp(pal, GLASS, 16, [(10, 10, 14), (200, 220, 240)])
-    bg, skin, shirt, hair = ramp(BG, 40), ramp(SKIN, 32), ramp(SHIRT, 32), ramp(HAIR, 24)
-    img = newImage(200, 100)
-    # A mottled studio backdrop, as behind a photographed portrait.
-    fillRect(img, 0, 0, 199, 99, lambda x, y: bg(
-        0.6 - math.hypot(x - 50, y - 40) / 110 + 0.25 * (smoothNoise(x, y, 45, 71, 4) - 0.5), x, y))
-    cx, cy = 52, 44
-    # Shoulders and shirt with a collar.
-    fillEllipse(img, cx, 104, 44, 30, hgrad(shirt, cx - 44, cx + 44, 0.85, 0.25))
-    fillPolygon(img, [(cx - 10, 74), (cx, 86), (cx + 10, 74)], at(SKIN, 32, 0.5))
-    fillPolygon(img, [(cx - 12, 73), (cx - 2, 86), (cx - 12, 84)], at(SHIRT, 32, 1.0))
-    fillPolygon(img, [(cx + 12, 73), (cx + 2, 86), (cx + 12, 84)], at(SHIRT, 32, 1.0))
-    # Neck, head, ears.
-    fillRect(img, cx - 7, 60, cx + 7, 76, hgrad(skin, cx - 7, cx + 7, 0.6, 0.3))
-    fillEllipse(img, cx - 21, cy + 2, 4, 7, at(SKIN, 32, 0.5))
-    fillEllipse(img, cx + 21, cy + 2, 4, 7, at(SKIN, 32, 0.4))
-    fillEllipse(img, cx, cy, 21, 26, lambda x, y: skin(0.9 - math.hypot(x - cx + 8, y - cy + 10) / 45, x, y))
-    # Hair on top.
-    fillEllipse(img, cx, cy - 18, 23, 12, hgrad(hair, cx - 23, cx + 23, 0.9, 0.3))
-    fillRect(img, cx - 23, cy - 18, cx - 19, cy - 2, at(HAIR, 24, 0.6))
-    fillRect(img, cx + 19, cy - 18, cx + 23, cy - 2, at(HAIR, 24, 0.3))
-    # Glasses, eyes, brows, nose, smile, beard shadow.
-    for ex in (cx - 9, cx + 9):
-        fillRing(img, ex, cy - 1, 5, 7, at(GLASS, 16, 0.05))
-        fillEllipse(img, ex, cy - 1, 5, 5, at(GLASS, 16, 0.75))
-        fillEllipse(img, ex, cy, 2, 2, at(HAIR, 24, 0.0))
-        put(img, ex - 2, cy - 3, at(GLASS, 16, 1.0))
-        fillRect(img, ex - 5, cy - 10, ex + 5, cy - 9, at(HAIR, 24, 0.2))
-    fillRect(img, cx - 2, cy - 1, cx + 2, cy - 1, at(GLASS, 16, 0.05))
-    line(img, cx + 1, cy + 3, cx + 3, cy + 10, at(SKIN, 32, 0.35))
-    line(img, cx + 3, cy + 10, cx, cy + 11, at(SKIN, 32, 0.35))
-    line(img, cx - 7, cy + 16, cx, cy + 19, at(SHIRT, 32, 0.35))
-    line(img, cx, cy + 19, cx + 7, cy + 16, at(SHIRT, 32, 0.35))
-    finish(img, [(BG, 40), (SKIN, 32), (HAIR, 24), (SHIRT, 32)], 0.7, 17)
-    # Gold frame around the picture and the caption at the right.
-    frame(img, 0, 0, 199, 99, at(GOLDR, 32, 1.0), at(GOLDR, 32, 0.2))
-    frame(img, 1, 1, 198, 98, at(GOLDR, 32, 0.6), at(GOLDR, 32, 0.4))
-    drawText(img, 104, 28, "A főszer-", at(GOLDR, 32, 0.95), shadow=at(BG, 40, 0.0))
-    drawText(img, 104, 44, "kesztő", at(GOLDR, 32, 0.95), shadow=at(BG, 40, 0.0))
-    fillRect(img, 104, 64, 186, 64, at(GOLDR, 32, 0.5))
-    drawText(img, 104, 70, "KORVENTA", at(BG, 40, 1.0), shadow=at(BG, 40, 0.0))
+    setRamp(pal, WALL, 40, [(6, 6, 16), (30, 30, 56), (80, 76, 110)])
+    setRamp(pal, FLOOR, 40, [(14, 8, 4), (90, 56, 28), (190, 130, 70)])
+    setRamp(pal, SCR, 40, [(10, 0, 30), (90, 30, 160), (255, 140, 220), (255, 250, 240)])
+    setRamp(pal, WOOD, 24, [(20, 14, 8), (120, 90, 60)])
+    setRamp(pal, CRT, 32, [(4, 10, 8), (30, 120, 100), (180, 255, 230)])
+    setRamp(pal, PEOPLE, 32, [(4, 4, 8), (40, 34, 50), (110, 90, 100)])
+    setRamp(pal, BEAM, 24, [(30, 20, 60), (200, 170, 255)])
+    setRamp(pal, LAMP, 16, [(80, 60, 20), (255, 240, 180)])
+    setUiColours(pal)
+    wall, floor, scr, wood, crt, ppl = (ramp(WALL, 40), ramp(FLOOR, 40), ramp(SCR, 40), ramp(WOOD, 24),
+                                        ramp(CRT, 32), ramp(PEOPLE, 32))
+    img = newImage(640, 480)
+    horizon = 250
+    # The gym: dark walls with wall bars, a high window row, the floor in perspective.
+    fillRect(img, 0, 0, 639, horizon, vgrad(wall, 0, horizon, 0.15, 0.55))
+    for x in range(20, 640, 90):
+        fillRect(img, x, 30, x + 40, 50, at(WALL, 40, 0.75))
+        fillRect(img, x + 19, 30, x + 21, 50, at(WALL, 40, 0.35))
+    for x in range(4, 636, 22):
+        fillRect(img, x, 150, x + 2, horizon, at(WOOD, 24, 0.5))
+    for y in range(156, horizon, 12):
+        fillRect(img, 0, y, 110, y + 1, at(WOOD, 24, 0.6))
+        fillRect(img, 530, y, 639, y + 1, at(WOOD, 24, 0.6))
+    fillRect(img, 0, horizon, 639, 479, lambda x, y: floor(0.25 + 0.55 * (y - horizon) / 230, x, y))
+    for k in range(-8, 9):
+        line(img, 320 + k * 20, horizon, 320 + k * 140, 479, at(FLOOR, 40, 0.15))
+    # The big screen with a demo on it: a tunnel of rings.
+    sx0, sy0, sx1, sy1 = 170, 60, 470, 230
+    fillRect(img, sx0 - 4, sy0 - 4, sx1 + 4, sy1 + 4, at(WALL, 40, 0.0))
+    fillRect(img, sx0, sy0, sx1, sy1, at(SCR, 40, 0.05))
+    cx, cy = (sx0 + sx1) // 2, (sy0 + sy1) // 2
+    for r in range(150, 6, -9):
+        fillEllipse(img, cx + r // 6, cy, r, int(r * 0.56), at(SCR, 40, 0.9 - r / 190))
+        fillEllipse(img, cx + r // 6, cy, max(1, r - 4), max(1, int(r * 0.56) - 3), at(SCR, 40, 0.15 + 0.6 * (1 - r / 150)))
+    fillRect(img, 0, 0, sx0 - 5, 59, vgrad(wall, 0, horizon, 0.15, 0.55))
+    for x0 in (0, sx1 + 5):
+        fillRect(img, x0, sy0 - 5, x0 + sx0 - 6 if x0 == 0 else 639, sy1 + 4, vgrad(wall, 0, horizon, 0.15, 0.55))
+    fillRect(img, sx0, sy0 - 5 - 1, sx1, sy0 - 5, at(WALL, 40, 0.0))
+    for yy in range(0, sy0 - 5):
+        fillRect(img, sx0 - 4, yy, sx1 + 4, yy, vgrad(wall, 0, horizon, 0.15, 0.55)(0, yy))
+    fillRect(img, sx0 - 4, sy0 - 4, sx1 + 4, sy0 - 1, at(WALL, 40, 0.0))
+    fillRect(img, sx0 - 4, sy1 + 1, sx1 + 4, sy1 + 4, at(WALL, 40, 0.0))
+    fillRect(img, sx0 - 4, sy0, sx0 - 1, sy1, at(WALL, 40, 0.0))
+    fillRect(img, sx1 + 1, sy0, sx1 + 4, sy1, at(WALL, 40, 0.0))
+    drawTextCentred(img, cx, sy0 + 10, "LIDÉRC PARTY '96", at(SCR, 40, 1.0), shadow=at(SCR, 40, 0.0))
+    # Light beams from the stage.
+    for bx, tx in ((120, 260), (520, 380)):
+        fillPolygon(img, [(bx - 6, horizon), (bx + 6, horizon), (tx + 30, 0), (tx - 30, 0)],
+                    vgrad(ramp(BEAM, 24), 0, horizon, 0.55, 0.1))
+    # Rows of tables with monitors and the backs of the sceners' heads.
+    rnd = random.Random(96)
+    for row, (y, scale) in enumerate(((285, 0.55), (335, 0.75), (400, 1.0))):
+        tw = int(560 * scale) + 60
+        x0 = 320 - tw // 2
+        fillRect(img, x0, y, x0 + tw, y + int(10 * scale), at(WOOD, 24, 0.7))
+        fillRect(img, x0, y + int(10 * scale), x0 + tw, y + int(14 * scale), at(WOOD, 24, 0.25))
+        mw, mh = int(46 * scale), int(38 * scale)
+        n = tw // (mw + int(18 * scale))
+        for k in range(n):
+            mx = x0 + 10 + k * (mw + int(18 * scale))
+            fillRect(img, mx, y - mh, mx + mw, y - 1, at(PEOPLE, 32, 0.55))
+            fillRect(img, mx + 3, y - mh + 3, mx + mw - 3, y - 8, lambda xx, yy, t=rnd.random():
+                     crt(0.3 + 0.5 * t + 0.2 * math.sin(yy * 0.8), xx, yy))
+            # A head and shoulders in front of most monitors.
+            if rnd.random() < 0.75:
+                hx = mx + mw // 2 + rnd.randrange(-6, 7)
+                hy = y + int(22 * scale)
+                fillEllipse(img, hx, hy + int(26 * scale), int(24 * scale), int(20 * scale), at(PEOPLE, 32, 0.2))
+                fillEllipse(img, hx, hy, int(11 * scale), int(13 * scale), at(PEOPLE, 32, 0.05 + 0.1 * rnd.random()))
+    # Lamps along the ceiling.
+    for x in range(60, 640, 130):
+        fillEllipse(img, x, 12, 14, 5, at(LAMP, 16, 1.0))
+    drawText(img, 8, 462, "Szeged, 1996. március 16., hajnali kettő", at(LAMP, 16, 0.95), shadow=at(WALL, 40, 0.0))
     return img, pal
