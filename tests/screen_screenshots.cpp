@@ -34,7 +34,7 @@ const Rect Buttons[8] = {
 };
 
 const char* const PictureNames[] = {
-    "MENUKEP.PCX", "BIZTOS.PCX", "OPTIO.PCX", "OPTICSU.PCX", "STUDIO.PCX", "VAROS.PCX", "TAJKEP.PCX", "PORTRE.PCX",
+    "MENUKEP.PCX", "BIZTOS.PCX", "OPTIO.PCX", "OPTICSU.PCX", "STUDIO.PCX", "VAROS.PCX", "PARTI.PCX", "PORTRE.PCX",
 };
 
 class IssuePictureTest : public machine_test::MachineTest {
@@ -133,16 +133,15 @@ TEST_F(IssuePictureTest, ExitBoxAndOptionsPanelLandWhereTheyBelong) {
     save("options.png");
 }
 
-struct TargetCase {
-    const char* name;
-    int width, height;
-};
-
 TEST_F(IssuePictureTest, PictureTargetsShowTheirPictures) {
-    const TargetCase cases[] = {
-        {"STUDIO.PCX", 640, 480}, {"VAROS.PCX", 320, 200}, {"TAJKEP.PCX", 640, 480}, {"PORTRE.PCX", 320, 200}};
-    for (const TargetCase& c : cases) {
-        SCOPED_TRACE(c.name);
+    // A picture that fits 320x200 is shown in that mode, any larger one at 640x480.
+    for (const char* name : {"STUDIO.PCX", "VAROS.PCX", "PARTI.PCX", "PORTRE.PCX"}) {
+        SCOPED_TRACE(name);
+        const bool small = source(name).width <= 320 && source(name).height <= 200;
+        const struct {
+            const char* name;
+            int width, height;
+        } c = {name, small ? 320 : 640, small ? 200 : 480};
         host::clearScript();
         script("wait 5\nshot target.png\nwait 5\nkey Esc\n");
         kt::showPictureTarget(c.name);
