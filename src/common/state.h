@@ -135,7 +135,7 @@ extern PictureRecord pictures[MaxPictures + 1];
 
 // Owner: input/mouse (found at start-up). Read by every module that polls it.
 extern bool mousePresent;
-// True while the pointer moves; owner: input (the combined input).
+// True while the pointer moves; owner: input (the combined input), its only reader.
 extern bool mouseActive;
 
 struct DisplayState {
