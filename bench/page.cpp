@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "archive/archive.h"
+#include "archive/window.h"
+#include "common/state.h"
 #include "frame/startup.h"
 #include "host/render.h"
 #include "ktbuild/ktbuild.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "archive/xms.h"
-#include "frame/startup.h"
+#include "common/state.h"
 #include "ktbuild/ktbuild.h"
 #include "ktbuild/pcx.h"
 #include "pc/dos.h"

@@ -15,9 +15,8 @@
 #include <vector>
 
 #include "archive/archive.h"
-#include "archive/directory.h"
+#include "common/state.h"
 #include "archive/xms.h"
-#include "frame/startup.h"
 #include "ktbuild/ktbuild.h"
 #include "pc/dos.h"
 #include "pc/machine.h"

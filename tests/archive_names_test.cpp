@@ -6,7 +6,7 @@
 #include <map>
 
 #include "archive/archive.h"
-#include "archive/directory.h"
+#include "common/state.h"
 #include "support/fixture_issue.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "archive/archive.h"
-#include "archive/directory.h"
+#include "common/state.h"
 #include "archive/xms.h"
 #include "frame/startup.h"
 #include "pc/dos.h"

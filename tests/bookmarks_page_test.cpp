@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/directory.h"
+#include "common/state.h"
 #include "reader/bookmarks.h"
 #include "reader_support.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/directory.h"
+#include "common/state.h"
 #include "archive/export.h"
 #include "pc/console.h"
 #include "pc/dos.h"

@@ -6,9 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "archive/directory.h"
+#include "common/state.h"
 #include "archive/export.h"
-#include "frame/startup.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
 #include "reader/viewer.h"

@@ -5,9 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "archive/directory.h"
+#include "common/state.h"
 #include "archive/export.h"
-#include "frame/startup.h"
 #include "host/script.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"

@@ -1,22 +1,22 @@
 #!/bin/sh
-# The fence: the program and the PC see no SDL and no host implementation;
-# the program's library carries no SDL symbol.
+# The fence: the program and the PC see no SDL and no host header (the PC's
+# side of the seam, src/pc/host.h, is the PC's own and the program's folders
+# do not include it); the program's library carries no SDL symbol.
 # usage: fence_check.sh SOURCE_DIR PROGRAM_LIBRARY
 src=$1
 lib=$2
 status=0
-for dir in frame archive screen reader settings input music jokes pc; do
+for dir in common frame archive screen reader settings input music jokes pc; do
   [ -d "$src/src/$dir" ] || continue
   hits=$(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"](SDL|SDL2/)' "$src/src/$dir")
   if [ -n "$hits" ]; then echo "SDL included in src/$dir:"; echo "$hits"; status=1; fi
   hits=$(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]host/' "$src/src/$dir")
-  if [ "$dir" = pc ]; then
-    hits=$(printf '%s\n' "$hits" | grep -vE '[<"]host/host\.h[">]')
-  fi
   if [ -n "$hits" ]; then echo "host header included in src/$dir:"; echo "$hits"; status=1; fi
+  if [ "$dir" != pc ]; then
+    hits=$(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]pc/host\.h[">]' "$src/src/$dir")
+    if [ -n "$hits" ]; then echo "the host interface included in src/$dir:"; echo "$hits"; status=1; fi
+  fi
 done
-hits=$(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"](SDL|SDL2/)' "$src/src/host/host.h")
-if [ -n "$hits" ]; then echo "src/host/host.h includes SDL:"; echo "$hits"; status=1; fi
 if [ ! -f "$lib" ]; then echo "no program library at $lib"; exit 1; fi
 hits=$(nm -C "$lib" 2>/dev/null | grep -E '[[:space:]]SDL_')
 if [ -n "$hits" ]; then echo "the program library refers to SDL:"; echo "$hits" | head; status=1; fi

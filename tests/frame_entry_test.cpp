@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "archive/xms.h"
+#include "common/endings.h"
+#include "common/state.h"
 #include "frame/startup.h"
 #include "jokes/jokes.h"
 #include "music/music.h"

@@ -1,7 +1,7 @@
 // The program's mouse interface over the driver: nothing without a mouse.
 #include <gtest/gtest.h>
 
-#include "frame/startup.h"
+#include "common/state.h"
 #include "input/mouse.h"
 #include "pc/mouse.h"
 #include "support/fixture_issue.h"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "archive/archive.h"
+#include "common/state.h"
 #include "frame/navigation.h"
 #include "music/music.h"
 #include "reader/history.h"

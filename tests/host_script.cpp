@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/host.h"
+#include "pc/host.h"
 #include "host/render.h"
 #include "host/script.h"
 #include "pc/console.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <sys/wait.h>
 
-#include "host/host.h"
+#include "pc/host.h"
 #include "host/window.h"
 #include "pc/console.h"
 #include "pc/keyboard.h"

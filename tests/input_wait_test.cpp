@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "frame/startup.h"
+#include "common/state.h"
 #include "input/input.h"
 #include "input/mouse.h"
 #include "pc/keyboard.h"

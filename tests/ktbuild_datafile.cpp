@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/state.h"
 #include "ktbuild/datafile.h"
 #include "ktbuild/ktbuild.h"
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "common/state.h"
 #include "ktbuild/checks.h"
 #include "ktbuild/ktbuild.h"
 #include "ktbuild/pcx.h"

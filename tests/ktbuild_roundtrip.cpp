@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "common/state.h"
 #include "ktbuild/checks.h"
 #include "ktbuild/datafile.h"
 #include "ktbuild/ktbuild.h"

@@ -10,8 +10,9 @@
 #include <tuple>
 #include <vector>
 
+#include "common/state.h"
 #include "frame/startup.h"
-#include "host/host.h"
+#include "pc/host.h"
 #include "music/music.h"
 #include "pc/console.h"
 #include "pc/machine.h"

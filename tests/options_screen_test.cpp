@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/startup.h"
+#include "common/state.h"
 #include "input/mouse.h"
 #include "ktbuild/pcx.h"
 #include "pc/keyboard.h"

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <string>
 
-#include "frame/startup.h"
 #include "host/render.h"
 #include "input/mouse.h"
 #include "ktbuild/pcx.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/startup.h"
+#include "common/state.h"
 #include "host/script.h"
 #include "input/mouse.h"
 #include "ktbuild/pcx.h"

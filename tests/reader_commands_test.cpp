@@ -5,6 +5,7 @@
 
 #include "pc/keyboard.h"
 
+#include "common/state.h"
 #include "jokes/jokes.h"
 #include "pc/console.h"
 #include "reader_support.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/directory.h"
+#include "common/state.h"
 #include "screen/font.h"
 #include "screen/pointer.h"
 #include "screen/vesa.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "archive/archive.h"
-#include "frame/startup.h"
+#include "common/state.h"
 #include "pc/dos.h"
 #include "pc/video.h"
 #include "reader/viewer.h"

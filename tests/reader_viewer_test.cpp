@@ -2,6 +2,7 @@
 // header, the indicator, search hits and the window over long articles.
 #include <gtest/gtest.h>
 
+#include "common/state.h"
 #include "reader_support.h"
 #include "screen/pointer.h"
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/state.h"
 #include "pc/machine.h"
 #include "pc/video.h"
 #include "screen/font.h"

@@ -11,8 +11,7 @@
 
 #include <unistd.h>
 
-#include "archive/directory.h"
-#include "frame/startup.h"
+#include "common/state.h"
 #include "host/headless.h"
 #include "host/render.h"
 #include "host/script.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/startup.h"
+#include "common/state.h"
 #include "host/render.h"
 #include "host/script.h"
 #include "ktbuild/pcx.h"

@@ -1,6 +1,7 @@
 // Banked pixel access, window selection and the palette of mode 101h.
 #include <gtest/gtest.h>
 
+#include "common/state.h"
 #include "pc/machine.h"
 #include "pc/timer.h"
 #include "pc/video.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "archive/archive.h"
-#include "archive/directory.h"
+#include "common/state.h"
 #include "screen/font.h"
 #include "support/reader_run.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/directory.h"
+#include "common/state.h"
 #include "reader_support.h"
 #include "reader/search.h"
 

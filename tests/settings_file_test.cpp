@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/state.h"
 #include "pc/dos.h"
 #include "reader/commands.h"
 #include "screen/vesa.h"

@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "host/host.h"
+#include "common/state.h"
+#include "pc/host.h"
 #include "music/music.h"
 #include "pc/machine.h"
 #include "pc/soundkit/soundkit.h"

@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <cstring>
 
-#include "archive/directory.h"
 #include "archive/xms.h"
-#include "frame/startup.h"
+#include "common/endings.h"
+#include "common/state.h"
 #include "pc/dos.h"
 
 namespace kt {
+
+const char* const DataFileName = "KT#11.DAT";
+pc::FileHandle dataFile = 0;
 
 int findEntry(std::string_view name) {
     for (int i = 1; i <= EntryCount; ++i) {

@@ -7,8 +7,6 @@
 
 namespace kt {
 
-constexpr uint32_t WindowSize = 30000;
-
 // Entry number 1..EntryCount, or 0 when no entry carries the name.
 int findEntry(std::string_view name);
 // The last three characters of the name.

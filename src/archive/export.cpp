@@ -5,14 +5,13 @@
 #include <string>
 
 #include "archive/archive.h"
-#include "archive/directory.h"
-#include "frame/startup.h"
+#include "archive/window.h"
+#include "common/state.h"
 #include "input/mouse.h"
 #include "pc/console.h"
 #include "pc/dos.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
-#include "reader/viewer.h"
 
 namespace kt {
 

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "archive/directory.h"
-#include "frame/startup.h"
+#include "common/endings.h"
+#include "common/state.h"
 #include "pc/console.h"
 #include "pc/dos.h"
 #include "pc/memory.h"
@@ -17,6 +17,7 @@
 
 namespace kt {
 
+bool LowMemoryMode = true;
 uint16_t xmsHandle = 0;
 uint16_t xmsStatus = 0;
 uint32_t xmsPosition = 0;

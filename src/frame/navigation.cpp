@@ -3,6 +3,7 @@
 
 #include "archive/archive.h"
 #include "archive/export.h"
+#include "common/state.h"
 #include "music/music.h"
 #include "reader/history.h"
 #include "reader/viewer.h"

@@ -5,11 +5,6 @@
 
 namespace kt {
 
-extern std::string Target;
-extern std::string nextTarget;
-extern uint16_t targetPage;
-extern uint16_t targetLink;
-
 void runNavigationLoop();
 
 } // namespace kt

@@ -1,10 +1,11 @@
-// Program entry, start-up in its fixed order, fatal errors and shutdown.
+// Program entry, start-up in its fixed order and shutdown.
 #include "frame/startup.h"
 
 #include "archive/archive.h"
-#include "archive/directory.h"
-#include "archive/xms.h"
 #include "archive/export.h"
+#include "archive/xms.h"
+#include "common/endings.h"
+#include "common/state.h"
 #include "frame/navigation.h"
 #include "input/mouse.h"
 #include "jokes/jokes.h"
@@ -23,9 +24,6 @@
 namespace kt {
 
 bool xmsAllowed = true;
-bool LowMemoryMode = true;
-bool mousePresent = false;
-pc::FileHandle dataFile = 0;
 uint16_t savedDataFileAttributes = 0;
 
 pc::FarPtr transferBufferAddress;
@@ -33,33 +31,7 @@ uint8_t* TransferBuffer = nullptr;
 pc::FarPtr articleBufferAddress;
 uint8_t* articleBuffer = nullptr;
 
-const char* const DataFileName = "KT#11.DAT";
-
 constexpr uint32_t BufferBytes = 30000;
-
-// Program code page: é = 82h, ó = A2h, Ú = 97h, á = A0h, ö = 94h, É = 90h.
-const char* fatalErrorText(uint8_t code) {
-    switch (code) {
-    case 1: return "Hiba a DAT file-ban!";
-    case 2: return "HIBA: Nincs el\x82g mem\xa2ria! (\x97gy 250K kellene...)";
-    case 3: return "HIBA: Hi\xa0nyzik a .DAT file!";
-    case 5: return "HIBA: Nem tal\xa0ltam VESA SVGA-t (T\x94lts be egy drivert, pl. UNIVBE)";
-    case 6: return "HIBA: Nincs el\x82g mem\xa2ria (500K kellene, vagy NOSOUND opci\xa2!)";
-    case 99: return "EZ A R\x90SZ M\x90G NINCS BEFEJEZVE!";
-    default: return "";
-    }
-}
-
-void fatalError(uint8_t code) {
-    const char* text = fatalErrorText(code);
-    if (*text) pc::consoleWriteLine(text);
-    if (!LowMemoryMode) freeXms();
-    pc::endProgram(code);
-}
-
-void checkDataFile(pc::DosError error) {
-    if (error != pc::DosOk) pc::endProgram(error);
-}
 
 void allocateBuffer(pc::FarPtr& address, uint8_t*& view) {
     if (pc::dosLargestFreeBlock() <= BufferBytes) fatalError(2);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/host.h"
+#include "pc/host.h"
 #include "host/script.h"
 #include "pc/machine.h"
 #include "pc/timer.h"

@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-#include "host/host.h"
+#include "pc/host.h"
 
 namespace host {
 

@@ -1,5 +1,5 @@
 // The host the PC runs on: configuration, the choice of host, signals.
-#include "host/host.h"
+#include "pc/host.h"
 
 #include <csignal>
 #include <cstdlib>

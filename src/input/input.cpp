@@ -3,13 +3,12 @@
 // brightness are handled inside the wait.
 #include "input/input.h"
 
-#include "frame/startup.h"
+#include "common/state.h"
 #include "input/mouse.h"
 #include "pc/keyboard.h"
-#include "reader/viewer.h"
+#include "screen/font.h"
 #include "screen/pointer.h"
 #include "screen/vesa.h"
-#include "settings/settings.h"
 
 namespace kt {
 
@@ -39,6 +38,16 @@ const ButtonKeys ButtonEvents[ButtonCount + 1] = {
 };
 
 bool inside(int x, int y, int x1, int y1, int x2, int y2) { return x >= x1 && x <= x2 && y >= y1 && y <= y2; }
+
+// Draws one link of the page shown, selected or not.
+void drawLink(int link, bool selected) {
+    if (link < 1 || link > linkCount) return;
+    const LinkRecord& record = links[link];
+    hidePointer();
+    drawText(cellX(record.startColumn), cellY(record.startLine), LinkColour, selected ? SelectedBackground : 0,
+             record.text);
+    showPointer();
+}
 
 bool inLeftClickMargin() { return inside(pointerX, pointerY, 0, 100, 40, 400); }
 bool inRightClickMargin() { return inside(pointerX, pointerY, 600, 100, 640, 400); }

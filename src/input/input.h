@@ -9,8 +9,6 @@ struct KeyEvent {
     uint8_t extended = 0;   // its scan code
 };
 
-extern bool mouseActive;
-
 KeyEvent waitInput();
 bool buttonAt(bool rightButton, KeyEvent& event);
 bool hoverLink();

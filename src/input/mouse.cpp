@@ -2,10 +2,12 @@
 // Without a driver every query answers false or 0 and nothing reaches it.
 #include "input/mouse.h"
 
-#include "frame/startup.h"
+#include "common/state.h"
 #include "pc/mouse.h"
 
 namespace kt {
+
+bool mousePresent = false;
 
 bool mouseReset() { return pc::mouseReset(); }
 

@@ -1,6 +1,7 @@
 // The two simulated system-error screens.
 #include "jokes/jokes.h"
 
+#include "common/state.h"
 #include "music/music.h"
 #include "pc/console.h"
 #include "pc/keyboard.h"

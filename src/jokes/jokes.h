@@ -4,8 +4,6 @@
 
 namespace kt {
 
-extern const char* const TitleBanner;
-
 void showFakeWindowsFault();
 void showExitMessage();
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "jokes/jokes.h"
+#include "common/state.h"
 #include "pc/console.h"
 #include "pc/dos.h"
 #include "pc/keyboard.h"

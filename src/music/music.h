@@ -5,10 +5,6 @@
 
 namespace kt {
 
-extern bool soundEnabled;
-extern bool musicPlaying;
-extern uint8_t musicVolume;  // 0..64
-
 void forceSoundSetup();
 void startSound();
 bool playModule(std::string_view name);

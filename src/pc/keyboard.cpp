@@ -1,6 +1,6 @@
 #include "pc/keyboard.h"
 
-#include "host/host.h"
+#include "pc/host.h"
 
 namespace pc {
 

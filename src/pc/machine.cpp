@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "host/host.h"
+#include "pc/host.h"
 #include "pc/console.h"
 #include "pc/dos.h"
 #include "pc/keyboard.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "host/host.h"
+#include "pc/host.h"
 
 namespace pc {
 

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <ctime>
 
-#include "host/host.h"
+#include "pc/host.h"
 
 namespace pc {
 

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/host.h"
+#include "pc/host.h"
 #include "pc/console.h"
 #include "pc/timer.h"
 

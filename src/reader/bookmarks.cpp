@@ -5,6 +5,7 @@
 #include <string>
 
 #include "archive/archive.h"
+#include "common/state.h"
 #include "reader/commands.h"
 #include "reader/viewer.h"
 

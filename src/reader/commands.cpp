@@ -3,7 +3,8 @@
 #include "reader/commands.h"
 
 #include "archive/export.h"
-#include "frame/startup.h"
+#include "archive/window.h"
+#include "common/state.h"
 #include "input/input.h"
 #include "input/mouse.h"
 #include "jokes/jokes.h"

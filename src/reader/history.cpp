@@ -1,4 +1,5 @@
 // The back-history of pages left: 20 entries, the oldest dropped when full.
+#include "common/state.h"
 #include "reader/history.h"
 
 #include <algorithm>

@@ -12,8 +12,8 @@
 #endif
 
 #include "archive/archive.h"
-#include "archive/directory.h"
-#include "frame/startup.h"
+#include "archive/window.h"
+#include "common/state.h"
 #include "reader/viewer.h"
 #include "screen/font.h"
 

@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "archive/archive.h"
-#include "archive/directory.h"
-#include "frame/startup.h"
+#include "archive/window.h"
+#include "common/state.h"
 #include "reader/bookmarks.h"
 #include "reader/commands.h"
 #include "reader/history.h"
@@ -30,10 +30,6 @@ int16_t highlightCountdown = 0;
 LinkRecord links[MaxLinks + 1];
 PictureRecord pictures[MaxPictures + 1];
 
-int openArticle = 0;
-int32_t articlePosition = 0;
-int32_t windowIndex = 0;
-int32_t bodyStart = 0;
 bool backFlag = false;
 uint8_t pageEndLine = 0;
 
@@ -46,20 +42,11 @@ constexpr uint8_t Escape = 0xEF;
 constexpr uint8_t BlockGlyph = 0xDB;
 
 constexpr uint8_t NormalColour = 100;
-constexpr uint8_t LinkColour = 101;
-constexpr uint8_t SelectedBackground = 102;
 constexpr uint8_t HitColour = 103;
 constexpr uint8_t HeaderColour = 106;
 
 // The colour in force when the open link began; restored when it closes.
 uint8_t linkOpenedColour = NormalColour;
-
-uint16_t cellX(int column) { return static_cast<uint16_t>(12 + 8 * column); }
-uint16_t cellY(int line) { return static_cast<uint16_t>(100 + 16 * line); }
-
-void readWindowAt(int32_t firstPosition) {
-    readWindow(openArticle, firstPosition - 1, articleBuffer);
-}
 
 // Bytes of a link or picture head up to its closing mark; the mark itself
 // is left as the current byte. The end of the article ends it too.
@@ -195,52 +182,6 @@ void drawIndicatorText() {
 
 } // namespace
 
-int32_t articleSize() {
-    if (openArticle < 1 || openArticle > EntryCount) return 0;
-    return ArchiveDirectory[openArticle].size;
-}
-
-std::string openArticleName() {
-    if (openArticle < 1 || openArticle > EntryCount) return std::string();
-    return std::string(ArchiveDirectory[openArticle].name).substr(0, 12);
-}
-
-uint8_t currentByte() {
-    if (articlePosition < 1 || articlePosition > articleSize()) return 0;
-    if (windowIndex < 1 || windowIndex > static_cast<int32_t>(WindowSize)) return 0;
-    return articleBuffer[windowIndex - 1];
-}
-
-void adjustWindow() {
-    if (windowIndex < 1) {
-        int32_t first = articlePosition - static_cast<int32_t>(WindowSize) + 1;
-        if (first < 1) first = 1;
-        readWindowAt(first);
-        windowIndex = articlePosition - first + 1;
-    } else if (windowIndex > static_cast<int32_t>(WindowSize)) {
-        readWindowAt(articlePosition);
-        windowIndex = 1;
-    }
-}
-
-void stepForward() {
-    ++articlePosition;
-    ++windowIndex;
-    adjustWindow();
-}
-
-void stepBack() {
-    --articlePosition;
-    --windowIndex;
-    adjustWindow();
-}
-
-void moveToBodyStart() {
-    articlePosition = bodyStart;
-    readWindowAt(bodyStart);
-    windowIndex = 1;
-}
-
 bool searchHitAt(int32_t index) {
     const int32_t length = static_cast<int32_t>(highlightTerm.size());
     if (length == 0) return false;
@@ -270,15 +211,6 @@ void drawHeader(std::string_view text, bool draw) {
 void drawPageIndicator() {
     hidePointer();
     drawIndicatorText();
-    showPointer();
-}
-
-void drawLink(int link, bool selected) {
-    if (link < 1 || link > linkCount) return;
-    const LinkRecord& record = links[link];
-    hidePointer();
-    drawText(cellX(record.startColumn), cellY(record.startLine), LinkColour, selected ? SelectedBackground : 0,
-             record.text);
     showPointer();
 }
 
@@ -376,7 +308,7 @@ std::string viewArticle(std::string_view name, uint16_t& page, uint16_t& link) {
         return result;
     }
 
-    readWindowAt(1);
+    readWindow(openArticle, 0, articleBuffer);
     articlePosition = 1;
     windowIndex = 1;
 

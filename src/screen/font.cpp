@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "common/state.h"
 #include "pc/machine.h"
 #include "pc/video.h"
 #include "screen/vesa.h"

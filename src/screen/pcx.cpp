@@ -7,9 +7,8 @@
 #include <string>
 
 #include "archive/archive.h"
-#include "archive/directory.h"
+#include "common/state.h"
 #include "archive/export.h"
-#include "frame/startup.h"
 #include "pc/video.h"
 #include "screen/vesa.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "frame/startup.h"
+#include "common/state.h"
 #include "input/mouse.h"
 #include "pc/keyboard.h"
 #include "screen/pcx.h"

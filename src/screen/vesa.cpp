@@ -1,6 +1,7 @@
 // VESA mode 101h through the banked window, the palette and its conventions.
 #include "screen/vesa.h"
 
+#include "common/state.h"
 #include "pc/video.h"
 
 namespace kt {

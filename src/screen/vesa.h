@@ -2,21 +2,8 @@
 #pragma once
 #include <cstdint>
 
+
 namespace kt {
-
-struct DisplayState {
-    uint8_t currentBank = 0;
-    uint8_t windowGranularityKb = 0;
-    uint8_t vesaWriteWindow = 0;
-    uint8_t vesaReadWindow = 0;
-};
-extern DisplayState displayState;
-
-struct RgbColour {
-    uint8_t red, green, blue;
-};
-// Entries 100..109.
-extern RgbColour UiColourTable[10];
 
 constexpr uint16_t ScreenWidth = 640;
 constexpr uint16_t ScreenHeight = 480;

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "frame/startup.h"
+#include "common/state.h"
 #include "input/input.h"
 #include "input/mouse.h"
 #include "pc/keyboard.h"

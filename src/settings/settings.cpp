@@ -5,9 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/state.h"
 #include "pc/dos.h"
-#include "reader/commands.h"
-#include "screen/vesa.h"
 
 namespace kt {
 

@@ -21,7 +21,6 @@ extern const char* const SettingsFolder;        // "C:\KT#11"
 extern const char* const LocalSettingsName;     // "KT#11.CFG"
 extern const char* const FallbackSettingsName;  // "C:\KT#11\KT#11.CFG"
 
-extern uint8_t textBrightness;
 // The reserved byte as it was read, written back unchanged.
 extern uint8_t settingsReserved;
 // Where the file was found and is written; it can only become the fallback.

@@ -14,7 +14,7 @@
 
 #include "archive/export.h"
 #include "archive/xms.h"
-#include "frame/startup.h"
+#include "common/state.h"
 #include "ktbuild/ktbuild.h"
 #include "pc/dos.h"
 #include "pc/machine.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "archive/xms.h"
-#include "frame/startup.h"
+#include "common/state.h"
 #include "host/headless.h"
 #include "host/script.h"
 #include "ktbuild/ktbuild.h"

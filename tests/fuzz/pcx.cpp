@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "archive/xms.h"
-#include "frame/startup.h"
+#include "common/state.h"
 #include "ktbuild/ktbuild.h"
 #include "pc/dos.h"
 #include "pc/machine.h"

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/state.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
 #include "reader/commands.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "archive/directory.h"
+#include "common/state.h"
 #include "archive/xms.h"
 #include "frame/startup.h"
 #include "frame/navigation.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "frame/startup.h"
+#include "common/state.h"
 #include "host/render.h"
 #include "input/mouse.h"
 #include "screen/pointer.h"

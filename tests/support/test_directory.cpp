@@ -1,5 +1,5 @@
 // The directory for tests: empty until a fixture issue fills it.
-#include "archive/directory.h"
+#include "common/state.h"
 
 namespace kt {
 DirectoryEntry ArchiveDirectory[EntryCount + 1] = {};

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-#include "archive/directory.h"
+#include "common/state.h"
 
 namespace ktb {
 

@@ -8,7 +8,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "host/host.h"
+#include "pc/host.h"
 #include "pc/console.h"
 #include "pc/machine.h"
 #include "pc/soundkit/setup.h"

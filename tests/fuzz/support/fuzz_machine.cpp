@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "archive/xms.h"
+#include "common/state.h"
 #include "frame/startup.h"
 #include "pc/dos.h"
 

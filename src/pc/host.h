@@ -1,6 +1,6 @@
 // What the PC asks of the host it runs on: events, presenting, sleeping.
-// Plain functions, free of SDL, so that src/pc can include this header and
-// nothing else of the hosts.
+// Declared on the PC's side of the seam and implemented by each host in
+// src/host, so every include runs from the hosts down to the PC. Free of SDL.
 #pragma once
 #include <cstdint>
 #include <string>
