@@ -4,6 +4,7 @@
 #include <string>
 #include <system_error>
 
+#include "common/state.h"
 #include "frame/startup.h"
 #include "pc/machine.h"
 
