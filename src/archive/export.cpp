@@ -6,6 +6,7 @@
 
 #include "archive/archive.h"
 #include "archive/window.h"
+#include "common/endings.h"
 #include "common/state.h"
 #include "input/mouse.h"
 #include "pc/console.h"

@@ -450,7 +450,8 @@ ScriptStep stepScript(bool idle) {
             return ScriptStep::Busy;
         }
     }
-    return ScriptStep::UsedUp;
+    // Used up only once the program has answered the last input and waits again.
+    return answering ? ScriptStep::Busy : ScriptStep::UsedUp;
 }
 
 } // namespace host
