@@ -1,20 +1,23 @@
 # Two commands on a fresh Debian machine:
-#   make run    installs what is missing, builds, and starts the reader on the demo issue
-#   make test   installs what is missing, builds, and runs every test through CTest
+#   make run    installs what the reader needs, builds it and the issue, and starts it
+#   make test   installs what is missing, builds everything, and runs every test through CTest
 BUILD ?= build
 JOBS ?= $(shell nproc)
-PACKAGES := build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev \
-            libgtest-dev libgmock-dev libbenchmark-dev clang xvfb xauth imagemagick \
-            libopenmpt-dev libclang-rt-dev
+# What the reader, ktbuild and the issue need; the tests and benchmarks need the rest.
+RUN_PACKAGES := build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev \
+                libopenmpt-dev
+PACKAGES := $(RUN_PACKAGES) libgtest-dev libgmock-dev libbenchmark-dev clang xvfb xauth \
+            imagemagick libclang-rt-dev
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build run test clean
+.PHONY: all deps run-deps build run test install clean
 
 all: build
 
-deps:
+# $(call install-missing,PACKAGES)
+define install-missing
 	@missing=""; \
-	for p in $(PACKAGES); do \
+	for p in $(1); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'ok installed' || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -22,16 +25,35 @@ deps:
 	  $(SUDO) apt-get update && \
 	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing; \
 	fi
+endef
+
+deps:
+	$(call install-missing,$(PACKAGES))
+
+run-deps:
+	$(call install-missing,$(RUN_PACKAGES))
 
 build: deps
-	cmake -S . -B $(BUILD) -G Ninja
+	cmake -S . -B $(BUILD) -G Ninja -DKT11_TESTS=ON -DKT11_BENCH=ON
 	cmake --build $(BUILD) -j $(JOBS)
-
-run: build
-	cd $(BUILD)/issue && ../kt11
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# --- the reader as a program: make run, make install ---
+# A first configure leaves the tests and benchmarks out (their packages may be
+# missing); a build folder configured by make test keeps them, unbuilt here.
+run: run-deps
+	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -G Ninja -DKT11_TESTS=OFF -DKT11_BENCH=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target kt11-launch
+	$(BUILD)/kt11-launch
+
+# PREFIX (default /usr/local) and DESTDIR as usual.
+install: run-deps
+	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -G Ninja -DKT11_TESTS=OFF -DKT11_BENCH=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target kt11-launch
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) $(if $(PREFIX),--prefix "$(PREFIX)")
+# --- end of make run, make install ---
 
 clean:
 	rm -rf $(BUILD)

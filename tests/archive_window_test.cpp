@@ -10,6 +10,7 @@
 #include "archive/archive.h"
 #include "common/state.h"
 #include "archive/xms.h"
+#include "frame/shutdown.h"
 #include "frame/startup.h"
 #include "pc/dos.h"
 #include "pc/machine.h"

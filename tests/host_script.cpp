@@ -137,7 +137,8 @@ TEST_F(ScriptTest, ShotsHaveTheModesOwnSizeAndColours) {
 std::vector<pc::MouseStatus> seen;
 void watchMouse() {
     pc::mouseReset();
-    // The first status call is the poll that carries out the first command.
+    // The first status call sees the driver as reset: input goes once the
+    // program has shown that it waits for it.
     pc::MouseStatus last = pc::mouseStatus();
     seen.push_back(last);
     for (;;) {
@@ -153,13 +154,13 @@ TEST_F(ScriptTest, ClicksPressAndReleaseOnceThePressWasSeen) {
     EXPECT_EQ(runToEnd(watchMouse), 70);
     // Each command in turn; a click with a position moves there before it presses.
     struct State { int buttons, x, y; };
-    const State expected[] = {{0, 100, 200}, {0, 10, 20}, {1, 10, 20}, {0, 10, 20}, {2, 10, 20},
+    const State expected[] = {{0, 320, 240}, {0, 100, 200}, {0, 10, 20}, {1, 10, 20}, {0, 10, 20}, {2, 10, 20},
                               {0, 10, 20},   {1, 10, 20}, {0, 10, 20}, {0, 639, 479}};
     ASSERT_EQ(seen.size(), std::size(expected));
     for (size_t i = 0; i < seen.size(); ++i) {
         EXPECT_EQ(seen[i].buttons, expected[i].buttons) << i;
         EXPECT_EQ(seen[i].x, expected[i].x) << i;
-        EXPECT_EQ(seen[i].y, expected[i].y) << i << (i == 8 ? ": clamped to the limits" : "");
+        EXPECT_EQ(seen[i].y, expected[i].y) << i << (i == 9 ? ": clamped to the limits" : "");
     }
 }
 

@@ -64,6 +64,28 @@ TEST_F(IntroEffect, RunsItsSecondsOnTheClockAndDrawsOnlyOnBlack) {
     }
 }
 
+TEST_F(IntroEffect, FramesKeepTheTimersPaceWithAndWithoutAMouse) {
+    // A mouse driver makes every frame's test poll three times instead of
+    // once; the pace of the frames must not follow the polls.
+    uint32_t frames[2] = {};
+    for (bool mouse : {false, true}) {
+        SCOPED_TRACE(mouse ? "mouse" : "no mouse");
+        pc::setMouseInstalled(mouse);
+        kt::mousePresent = mouse ? kt::mouseReset() : false;
+        pc::useVirtualClock(true);  // both runs start at the same time of day
+        const uint64_t before = pc::clockMicros();
+        kt::runIntroEffect(Dot, true, 2);  // 36 ticks, the first two seconds
+        frames[mouse] = kt::introFrames;
+        // The last frame's polls end the run within one frame's time.
+        const uint64_t micros = pc::clockMicros() - before;
+        EXPECT_NEAR(double(micros) / double(kt::IntroFrameMicros), double(frames[mouse]), 1.0);
+    }
+    EXPECT_EQ(frames[0], frames[1]);
+    // 36 ticks at 16 frames a tick.
+    EXPECT_NEAR(frames[0], 36 * 16, 2);
+    std::printf("intro frames in its first two seconds: %u without a mouse, %u with one\n", frames[0], frames[1]);
+}
+
 TEST_F(IntroEffect, FreshParticlesHaveTheirChancesInRange) {
     kt::runIntroEffect(Dot, true, 0);  // one frame; the table is filled first
     // After one frame a particle may have come back at the top with new

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/state.h"
+#include "frame/shutdown.h"
 #include "frame/startup.h"
 #include "pc/host.h"
 #include "music/music.h"
@@ -213,18 +214,20 @@ TEST_F(MusicLayer, MissingTargetPlaysNothingAndSaysNothing) {
     EXPECT_EQ(consoleOutput(), "");
 }
 
-// Files that end the program from inside the layer, each with its line.
+// Files that end the program from inside the layer, each with its line and
+// a status that is not a success's: 100 + the kit's error code.
 TEST_F(MusicLayer, BadModulesEndTheProgramWithTheirLine) {
     struct Case {
         const char* what;
         std::string bytes;
         std::string line;
+        int status;
     } cases[] = {
-        {"1083 bytes", std::string(1083, 'x'), "Sound error: Unable to read file\n"},
-        {"no signature", std::string(4000, '\0'), " Unknown Module Format Error!\n"},
+        {"1083 bytes", std::string(1083, 'x'), "Sound error: Unable to read file\n", 104},
+        {"no signature", std::string(4000, '\0'), " Unknown Module Format Error!\n", 107},
         {"a MOD signature in lower case",
          std::string(950, '\0') + '\x01' + std::string(129, '\0') + "m.k." + std::string(100, '\0'),
-         " Unknown Module Format Error!\n"},
+         " Unknown Module Format Error!\n", 107},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -236,7 +239,7 @@ TEST_F(MusicLayer, BadModulesEndTheProgramWithTheirLine) {
         writeFile("SOUND.CFG", settingsBytes(3));
         writeFile("ROSSZ.MOD", c.bytes);
         kt::startSound();
-        EXPECT_EQ(machine_test::runToEnd([] { kt::playModule("ROSSZ.MOD"); }), 0);
+        EXPECT_EQ(machine_test::runToEnd([] { kt::playModule("ROSSZ.MOD"); }), c.status);
         EXPECT_EQ(console, c.line);
         EXPECT_FALSE(kit::initialised());
         EXPECT_FALSE(called("loadModuleMod"));
@@ -249,7 +252,7 @@ TEST_F(MusicLayer, KitErrorsWithTheReadersOwnWords) {
     writeFile("SOUND.CFG", settingsBytes(3));
     kt::startSound();
     pc::resetMemory(1000);
-    EXPECT_EQ(machine_test::runToEnd([] { kt::playModule("KT#11_02.MOD"); }), 0);
+    EXPECT_EQ(machine_test::runToEnd([] { kt::playModule("KT#11_02.MOD"); }), 101);
     EXPECT_EQ(consoleOutput(),
               "Sound error: Nincs el\xc3\xa9g konvencion\xc3\xa1lis mem\xc3\xb3ria.\n"
               "             Pr\xc3\xb3\x62\xc3\xa1ld meg EMS-sel, vagy NOSOUND param\xc3\xa9terrel!\n");
@@ -266,7 +269,7 @@ TEST_F(MusicLayer, KitErrorsWithTheReadersOwnWords) {
         kt::soundEnabled = true;
         writeFile("SOUND.CFG", settingsBytes(device));
         kt::startSound();
-        EXPECT_EQ(machine_test::runToEnd([] { kt::playModule("KT#11_02.MOD"); }), 0);
+        EXPECT_EQ(machine_test::runToEnd([] { kt::playModule("KT#11_02.MOD"); }), 108);
         // One line of the program, wrapped at the 80th column of the screen.
         std::erase(console, '\n');
         EXPECT_EQ(console,
@@ -279,7 +282,7 @@ TEST_F(MusicLayer, KitErrorsWithTheReadersOwnWords) {
 TEST_F(MusicLayer, DamagedSettingsFileNeverCrashes) {
     // Too short: the kit cannot read its settings and says so.
     writeFile("SOUND.CFG", "\x03\x00\x01");
-    EXPECT_EQ(machine_test::runToEnd([] { kt::startSound(); }), 0);
+    EXPECT_EQ(machine_test::runToEnd([] { kt::startSound(); }), 104);
     EXPECT_NE(consoleOutput().find("Sound error: Unable to read file"), std::string::npos);
 
     // Rates and modes out of any range still play, at the nearest rate.

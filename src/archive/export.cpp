@@ -6,6 +6,7 @@
 
 #include "archive/archive.h"
 #include "archive/window.h"
+#include "common/endings.h"
 #include "common/state.h"
 #include "input/mouse.h"
 #include "pc/console.h"
@@ -83,11 +84,12 @@ constexpr uint8_t CR = 0x0D;
 constexpr uint8_t Escape = 0xEF;
 
 pc::FileHandle exportFile = 0;
+std::string exportName;  // for the failure line
 uint32_t transferFill = 0;  // bytes waiting in TransferBuffer
 
 // A failed file operation of the export ends the program with the DOS error.
 void checkExport(pc::DosError error) {
-    if (error != pc::DosOk) pc::endProgram(error);
+    if (error != pc::DosOk) fileFailure(error, exportName, true);
 }
 
 void writeExport(const uint8_t* bytes, uint32_t length) {
@@ -97,7 +99,7 @@ void writeExport(const uint8_t* bytes, uint32_t length) {
     checkExport(pc::dosWrite(exportFile, bytes, length, &done));
     // A short count means a full disk; counting it as written would leave a
     // cut export that looks complete.
-    if (done != length) pc::endProgram(pc::DosWriteFault);
+    if (done != length) fileFailure(pc::DosWriteFault, exportName, true);
 }
 
 void putExportByte(uint8_t b) {
@@ -142,6 +144,7 @@ void skipHead(uint8_t mark, std::string* name) {
 
 void exportArticle(std::string_view name) {
     const std::string fileName(name.substr(0, 12));
+    exportName = fileName;
     checkExport(pc::dosCreate(fileName, &exportFile));
     transferFill = 0;
     pictureCount = 0;

@@ -1,10 +1,11 @@
-// Fatal errors and the end on a failed data-file access.
+// Fatal errors and the end on a failed file access.
 #include "common/endings.h"
 
 #include "archive/xms.h"
 #include "common/state.h"
 #include "pc/console.h"
 #include "pc/machine.h"
+#include "pc/video.h"
 
 namespace kt {
 
@@ -28,8 +29,24 @@ void fatalError(uint8_t code) {
     pc::endProgram(code);
 }
 
+// Program code page: ü = 81h, í = A1h, é = 82h.
+std::string fileFailureText(pc::DosError error, std::string_view name, bool writing) {
+    return std::string(writing ? "HIBA: Nem siker\x81lt ki\xa1rni a file-t: "
+                               : "HIBA: Nem siker\x81lt el\x82rni a file-t: ") +
+           std::string(name) + " (DOS hiba: " + std::to_string(int(error)) + ")";
+}
+
+// The line goes where the reader sees it: the graphics screen gives way to
+// the text screen, and a line begun (the export's percentage) is ended.
+void fileFailure(pc::DosError error, std::string_view name, bool writing) {
+    if (pc::videoMode() != pc::VideoMode::Text3) pc::biosSetMode(3);
+    if (pc::whereX() != 1) pc::consoleWriteLine("");
+    pc::consoleWriteLine(fileFailureText(error, name, writing));
+    pc::endProgram(error);
+}
+
 void checkDataFile(pc::DosError error) {
-    if (error != pc::DosOk) pc::endProgram(error);
+    if (error != pc::DosOk) fileFailure(error, DataFileName);
 }
 
 } // namespace kt

@@ -1,7 +1,9 @@
 // The ways the program ends other than its normal shutdown: a fatal start-up
-// error, a failed access to the data file. Every module may call them.
+// error, a failed access to a file. Every module may call them.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "pc/dos.h"
 
@@ -13,7 +15,11 @@ namespace kt {
 // in the program's code page.
 const char* fatalErrorText(uint8_t code);
 
-// A failed access to the data file ends the program with the DOS error.
+// A failed file access ends the program with the DOS error, after one line on
+// the text screen that names the file.
+[[noreturn]] void fileFailure(pc::DosError error, std::string_view name, bool writing = false);
+std::string fileFailureText(pc::DosError error, std::string_view name, bool writing);
+// A failed access to the data file: fileFailure with its name.
 void checkDataFile(pc::DosError error);
 
 } // namespace kt

@@ -1,4 +1,4 @@
-// Program entry, start-up in its fixed order and shutdown.
+// Program entry and start-up in its fixed order.
 #include "frame/startup.h"
 
 #include "archive/archive.h"
@@ -7,6 +7,7 @@
 #include "common/endings.h"
 #include "common/state.h"
 #include "frame/navigation.h"
+#include "frame/shutdown.h"
 #include "input/mouse.h"
 #include "jokes/jokes.h"
 #include "music/music.h"
@@ -74,7 +75,9 @@ void startUp() {
     savedDataFileAttributes = 0;
     pc::dosGetAttributes(DataFileName, &savedDataFileAttributes);
     pc::dosSetAttributes(DataFileName, 0);
+    dataFileAttributesCleared = true;
     if (pc::dosOpen(DataFileName, pc::OpenMode::ReadWrite, &dataFile) != pc::DosOk) fatalError(3);
+    dataFileOpen = true;
 
     allocateBuffer(transferBufferAddress, TransferBuffer);
     allocateBuffer(articleBufferAddress, articleBuffer);
@@ -89,18 +92,12 @@ void startUp() {
     }
     copyArchiveToXms();
     loadSettings();
+    settingsLoaded = true;
 }
 
-static bool shuttingDown = false;
+namespace {
 
-// Closing the window or a signal ends the run through the normal shutdown.
-static void shutDownFromHost() {
-    if (!shuttingDown) shutDown();
-}
-
-void programEntry() {
-    for (bool& pressed : buttonPressed) pressed = false;
-    shuttingDown = false;
+void runReader() {
     startUp();
     enterGraphicsMode();
     mousePresent = mouseReset();
@@ -118,42 +115,28 @@ void programEntry() {
     if (mousePresent) mouseSetLimits(0, 0, 625, 470);
     showPointer();
 
-    pc::setShutdownHook(shutDownFromHost);
+    navigationStarted = true;
     runNavigationLoop();
-    shutDown();
 }
 
-void shutDown() {
-    shuttingDown = true;
-    if (musicPlaying && soundEnabled && musicVolume >= 1) {
-        for (int volume = musicVolume; volume >= 1; --volume) {
-            setMusicVolume(static_cast<uint8_t>(volume));
-            pc::delay(15);
-        }
+} // namespace
+
+// Closing the window or a signal, at any wait, unwinds to here and the
+// shutdown runs from where the run was. Every other ending passes through
+// here too, to put the data file back before the program ends.
+void programEntry() {
+    for (bool& pressed : buttonPressed) pressed = false;
+    resetEndings();
+    pc::answerShutdownRequests(true);
+    try {
+        runReader();
+    } catch (const pc::ShutdownRequest&) {
+        // answered below
+    } catch (const pc::ProgramEnd&) {
+        finishEnding();
+        throw;
     }
-    stopMusic();
-
-    const int search = findEntry("SEARCH.TXT");
-    // Generated pages may have grown the data file: keep 2 bytes of the
-    // search page. (A directory without the entry has nothing to cut.)
-    if (LowMemoryMode && search != 0) {
-        uint32_t ignored = 0;
-        const int32_t cut = ArchiveBase + ArchiveDirectory[search].offset + 2;
-        checkDataFile(pc::dosSeek(dataFile, cut, pc::SeekFrom::Start, &ignored));
-        checkDataFile(pc::dosTruncate(dataFile));
-    }
-    checkDataFile(pc::dosClose(dataFile));
-    pc::dosSetAttributes(DataFileName, savedDataFileAttributes);
-
-    if (!LowMemoryMode) freeXms();
-    pc::dosFree(transferBufferAddress);
-    pc::dosFree(articleBufferAddress);
-    TransferBuffer = nullptr;
-    articleBuffer = nullptr;
-
-    saveSettings();
-    showExitMessage();
-    pc::endProgram(0);
+    shutDown();
 }
 
 } // namespace kt

@@ -1,4 +1,4 @@
-// Program entry, start-up and shutdown.
+// Program entry and start-up.
 #pragma once
 #include <cstdint>
 #include <string_view>
@@ -13,6 +13,5 @@ void parseSwitches();
 bool matchSwitch(std::string_view word);
 // One 30000-byte buffer of conventional memory, or fatal error 2.
 void allocateBuffer(pc::FarPtr& address, uint8_t*& view);
-[[noreturn]] void shutDown();
 
 } // namespace kt

@@ -1,7 +1,10 @@
 // The host the PC runs on: configuration, the choice of host, signals.
 #include "pc/host.h"
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <sys/stat.h>
 #include <cstdlib>
 #include <cstdio>
 #include <ctime>
@@ -25,7 +28,10 @@ AudioOut audioOut = AudioOut::None;
 int deviceLocks = 0;
 bool silenceReported = false;
 
-void onSignal(int) { signalled = 1; }
+// The first signal counts; later ones are noted by the PC as the same request.
+void onSignal(int number) {
+    if (!signalled) signalled = number;
+}
 
 bool parseNumber(const char* text, unsigned long max, unsigned long* out) {
     if (!text || !*text) return false;
@@ -44,15 +50,22 @@ std::string defaultDriveC() {
     return "kt11-C";
 }
 
+bool closeAsked = false;
+
 // Close requests are served at the next poll, on the main thread.
 void serveShutdownRequest() {
-    bool closeClicked = current == Kind::Window && windowCloseRequested();
+    bool closeClicked = (current == Kind::Window && windowCloseRequested()) || closeAsked;
+    closeAsked = false;
     if (!signalled && !closeClicked) return;
+    const int status = signalled ? 128 + int(signalled) : 0;
     signalled = 0;
-    pc::shutdownRequested();
+    pc::shutdownRequested(status);
 }
 
 } // namespace
+
+void askToClose() { closeAsked = true; }
+void deliverSignal(int number) { onSignal(number); }
 
 bool configFromEnvironment(Config* config, std::string* error) {
     auto get = [](const char* name) -> const char* {
@@ -107,8 +120,24 @@ bool configFromEnvironment(Config* config, std::string* error) {
     return true;
 }
 
+// A WAV file that cannot be made is a mistake in the configuration, told
+// before the program runs, not a sound card that fails later.
+bool wavCanBeCreated(const std::string& path, std::string* error) {
+    struct stat info {};
+    const bool existed = ::stat(path.c_str(), &info) == 0;
+    std::FILE* file = std::fopen(path.c_str(), existed ? "r+b" : "wb");
+    if (!file) {
+        *error = "KT11_AUDIO: the WAV file " + path + " cannot be created: " + std::strerror(errno);
+        return false;
+    }
+    std::fclose(file);
+    if (!existed) std::remove(path.c_str());
+    return true;
+}
+
 bool open(const Config& config, std::string* error) {
     close();
+    if (config.audio.rfind("wav:", 0) == 0 && !wavCanBeCreated(config.audio.substr(4), error)) return false;
     current = config.kind;
     audioSetting = config.audio;
     silenceReported = false;
@@ -117,12 +146,17 @@ bool open(const Config& config, std::string* error) {
     if (!config.scriptPath.empty() && !loadScript(config.scriptPath, error)) return false;
     if (current == Kind::Window && !windowOpen(config, error)) return false;
     signalled = 0;
+    closeAsked = false;
     if (config.signals) {
         struct sigaction action {};
         action.sa_handler = onSignal;
         sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, nullptr);
-        sigaction(SIGTERM, &action, nullptr);
+        for (int number : {SIGINT, SIGTERM, SIGHUP}) {
+            // A signal ignored by whoever started us (nohup) stays ignored.
+            struct sigaction old {};
+            sigaction(number, nullptr, &old);
+            if (old.sa_handler != SIG_IGN) sigaction(number, &action, nullptr);
+        }
     }
     isOpen = true;
     return true;
@@ -152,6 +186,7 @@ void inputPoll(bool idle) {
 
 void pump() {
     serveShutdownRequest();
+    stepScriptAtPump();
     if (current == Kind::Window) windowPump();
     wavStep();
 }

@@ -1,5 +1,6 @@
 #include "host/script.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -20,11 +21,12 @@ namespace host {
 namespace {
 
 struct Command {
-    enum Kind { Key, Move, Buttons, Click, Wait, Shot, TextShot } kind;
+    enum Kind { Key, Move, Buttons, Click, Wait, Shot, TextShot, Signal, Close } kind;
     pc::BiosKey key{};
     int x = -1, y = -1;
     uint16_t buttons = 0;  // Buttons: the new state; Click: the button
     uint64_t micros = 0;
+    int signal = 0;
     std::string path;
     std::string origin;  // "file:line", for messages
 };
@@ -43,17 +45,25 @@ uint64_t pendingSince = 0;
 std::string pendingOrigin;
 bool stallReported = false;
 
-// The next command waits for the program to settle: it keeps polling with
-// nothing new and the screen stays unchanged for a few milliseconds. A
-// program that reads the driver while it draws (the pointer does) is not
-// waiting yet. A screen that never stands still (the intro, a blinking
-// cursor) counts as settled after a longer stretch of idle polling.
-constexpr uint64_t StableMicros = 20000;
-constexpr uint64_t SettleMicros = 100000;
-bool settling = false;
-uint64_t settleSince = 0;
-uint64_t stableSince = 0;
-uint64_t lastSignature = 0;
+// An input command goes once the program has answered the one before and
+// waits for input again: it looked at the keyboard twice, finding nothing,
+// and drew nothing in between (a wait loop's pass). The first look after an
+// answer may be a flush of the keyboard, which would drop a key given then.
+// A screen that never stands still (the intro, a blinking cursor), or a wait
+// that reads only the mouse, counts as waiting after a stretch of idle polls.
+// Counting polls, not time, keeps a pause inside the answer from counting.
+constexpr int WaitingPolls = 100;
+bool answering = false;  // input was taken in; the program has not waited again yet
+int idlePollsSince = 0;
+uint64_t keyboardPollsSeen = 0;
+bool haveKeyboardSignature = false;
+uint64_t keyboardSignature = 0;
+
+void startAnswer() {
+    idlePollsSince = 0;
+    keyboardPollsSeen = pc::idleKeyboardPolls();
+    haveKeyboardSignature = false;
+}
 
 uint64_t screenSignature() {
     uint64_t h = 1469598103934665603ull ^ uint64_t(pc::videoMode());
@@ -79,23 +89,26 @@ uint64_t screenSignature() {
     return h;
 }
 
-// At an idle poll once the previous command was taken in.
-bool settled() {
-    uint64_t signature = screenSignature();
-    uint64_t now = pc::clockMicros();
-    if (!settling) {
-        settling = true;
-        settleSince = stableSince = now;
-        lastSignature = signature;
-        return false;
+// At a poll once the previous command was taken in: is the program
+// waiting for input again?
+bool waitingAgain(bool idle) {
+    const uint64_t keyboardPolls = pc::idleKeyboardPolls();
+    const bool keyboardPoll = keyboardPolls != keyboardPollsSeen;
+    keyboardPollsSeen = keyboardPolls;
+    if (!idle) return false;
+    ++idlePollsSince;
+    if (keyboardPoll) {
+        const uint64_t signature = screenSignature();
+        if (haveKeyboardSignature && signature == keyboardSignature) return true;
+        haveKeyboardSignature = true;
+        keyboardSignature = signature;
     }
-    if (signature != lastSignature) {
-        lastSignature = signature;
-        stableSince = now;
-    }
-    if (now - stableSince < StableMicros && now - settleSince < SettleMicros) return false;
-    settling = false;
-    return true;
+    return idlePollsSince >= WaitingPolls;
+}
+
+bool inputCommand(const Command& c) {
+    return c.kind == Command::Key || c.kind == Command::Move || c.kind == Command::Buttons ||
+           c.kind == Command::Click;
 }
 
 bool stalled() {
@@ -238,6 +251,17 @@ bool parseLine(const std::string& line, const std::string& origin, std::vector<C
         c.kind = verb == "shot" ? Command::Shot : Command::TextShot;
         c.path = w[1];
         out->push_back(c);
+    } else if (verb == "signal") {
+        // A signal from outside (a terminal closed, kill); close: the window's close button.
+        if (args != 1) return *error = "signal takes INT, TERM or HUP", false;
+        c.kind = Command::Signal;
+        c.signal = w[1] == "INT" ? SIGINT : w[1] == "TERM" ? SIGTERM : w[1] == "HUP" ? SIGHUP : 0;
+        if (!c.signal) return *error = "signal takes INT, TERM or HUP", false;
+        out->push_back(c);
+    } else if (verb == "close") {
+        if (args != 0) return *error = "close takes nothing", false;
+        c.kind = Command::Close;
+        out->push_back(c);
     } else {
         return *error = "unknown command '" + verb + "'", false;
     }
@@ -280,7 +304,8 @@ bool loadScript(const std::string& path, std::string* error) {
 void clearScript() {
     commands.clear();
     pending = Pending::None;
-    settling = false;
+    answering = false;
+    startAnswer();
     heldButtons = 0;
     clickButton = 0;
 }
@@ -289,34 +314,76 @@ size_t scriptCommandsLeft() {
     return commands.size() + (pending == Pending::ClickRelease ? 1 : 0);
 }
 
-ScriptStep stepScript(bool idle) {
-    // Taken in? Without a mouse driver nobody sees mouse states, so they count as seen.
-    bool mouseSeen = pc::mouseStateSeen() || !pc::mouseInstalled();
+namespace {
+
+// Taken in? Without a mouse driver nobody sees mouse states, so they count as seen.
+bool takenIn() {
+    const bool mouseSeen = pc::mouseStateSeen() || !pc::mouseInstalled();
     switch (pending) {
-    case Pending::Key:
-        if (!pc::keyboardIdle() && !stalled()) return ScriptStep::Busy;
-        break;
-    case Pending::Mouse:
-        if (!mouseSeen && !stalled()) return ScriptStep::Busy;
-        break;
+    case Pending::Key: return pc::keyboardIdle() || stalled();
+    case Pending::Mouse: return mouseSeen || stalled();
+    // A wait loop reads the driver several times a pass (position, then
+    // buttons): a press released at the first status call that saw it
+    // would be missed by the button test, so a click is held a moment.
     case Pending::ClickRelease:
-        // A wait loop reads the driver several times a pass (position, then
-        // buttons): a press released at the first status call that saw it
-        // would be missed by the button test, so a click is held a moment.
-        if ((!mouseSeen || pc::clockMicros() - pendingSince < ClickHoldMicros) && !stalled())
-            return ScriptStep::Busy;
-        break;
-    case Pending::Wait:
-        if (pc::clockMicros() < waitUntil) return ScriptStep::Busy;
-        break;
-    case Pending::None:
-        break;
+        return (mouseSeen && pc::clockMicros() - pendingSince >= ClickHoldMicros) || stalled();
+    case Pending::Wait: return pc::clockMicros() >= waitUntil;
+    case Pending::None: return true;
     }
-    if (!idle) return ScriptStep::Busy;
-    // The first command goes at the first poll; a wait has let time pass already.
-    if (pending != Pending::Wait && pending != Pending::None && !settled()) return ScriptStep::Busy;
-    settling = false;
+    return true;
+}
+
+void begin(const Command& c) {
+    pendingSince = pc::clockMicros();
+    pendingOrigin = c.origin;
+    stallReported = false;
+}
+
+// An input command that was taken in: the program answers it now.
+void answerBegins() {
+    answering = true;
+    pending = Pending::None;
+    startAnswer();
+}
+
+// A wait starts, and a request from outside (a signal, the close button)
+// goes, as soon as the command before was taken in: they do not wait for
+// the program. True when a request was made.
+bool runTimedCommands() {
+    while (pending == Pending::None && !commands.empty()) {
+        const Command c = commands.front();
+        if (c.kind == Command::Wait) {
+            commands.pop_front();
+            begin(c);
+            waitUntil = pc::clockMicros() + c.micros;
+            pending = Pending::Wait;
+            return false;
+        }
+        if (c.kind != Command::Signal && c.kind != Command::Close) return false;
+        commands.pop_front();
+        if (c.kind == Command::Signal)
+            deliverSignal(c.signal);
+        else
+            askToClose();
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void stepScriptAtPump() {
+    if (pending == Pending::ClickRelease) return;
+    if (pending != Pending::None && !takenIn()) return;
+    if (pending == Pending::Key || pending == Pending::Mouse) answerBegins();
+    pending = Pending::None;
+    runTimedCommands();
+}
+
+ScriptStep stepScript(bool idle) {
+    if (pending != Pending::None && pending != Pending::Wait && !takenIn()) return ScriptStep::Busy;
     if (pending == Pending::ClickRelease) {
+        if (!idle) return ScriptStep::Busy;
         pendingSince = pc::clockMicros();
         stallReported = false;
         heldButtons &= uint16_t(~clickButton);
@@ -324,13 +391,23 @@ ScriptStep stepScript(bool idle) {
         pending = Pending::Mouse;
         return ScriptStep::Delivered;
     }
-    pending = Pending::None;
+    if (pending == Pending::Key || pending == Pending::Mouse) answerBegins();
+    // The program's waiting is watched while a wait passes too.
+    const bool waiting = waitingAgain(idle);
+    if (waiting) answering = false;
+    if (pending == Pending::Wait) {
+        if (!takenIn()) return ScriptStep::Busy;
+        pending = Pending::None;
+    }
+    // A request is served at the next poll, before the script can end the run.
+    if (runTimedCommands() || pending == Pending::Wait || !idle) return ScriptStep::Busy;
     while (!commands.empty()) {
         Command c = commands.front();
+        // Input waits until the program waits for it; a shot, until it has
+        // answered the input before.
+        if (inputCommand(c) ? !waiting : answering) return ScriptStep::Busy;
         commands.pop_front();
-        pendingSince = pc::clockMicros();
-        pendingOrigin = c.origin;
-        stallReported = false;
+        begin(c);
         switch (c.kind) {
         case Command::Key:
             pc::pushKey(c.key);
@@ -355,10 +432,6 @@ ScriptStep stepScript(bool idle) {
             pc::hostMouseButtons(heldButtons);
             pending = Pending::ClickRelease;
             return ScriptStep::Delivered;
-        case Command::Wait:
-            waitUntil = pc::clockMicros() + c.micros;
-            pending = Pending::Wait;
-            return ScriptStep::Busy;
         case Command::Shot: {
             std::string error;
             if (!writeScreenPng(c.path, &error)) reportFailure(c, error);
@@ -369,9 +442,16 @@ ScriptStep stepScript(bool idle) {
             if (!writeTextScreen(c.path, &error)) reportFailure(c, error);
             break;
         }
+        case Command::Wait:
+        case Command::Signal:
+        case Command::Close:
+            commands.push_front(c);
+            runTimedCommands();
+            return ScriptStep::Busy;
         }
     }
-    return ScriptStep::UsedUp;
+    // Used up only once the program has answered the last input and waits again.
+    return answering ? ScriptStep::Busy : ScriptStep::UsedUp;
 }
 
 } // namespace host

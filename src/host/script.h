@@ -2,9 +2,10 @@
 //
 // A command is carried out when the program next polls its input; the next
 // one waits until the program has taken the previous one in (the key read
-// out of the buffer, the new mouse state seen by a status call) and has
-// settled: it goes on polling with nothing new waiting and the screen
-// unchanged for 20 ms (or for 100 ms while the screen keeps moving).
+// out of the buffer, the new mouse state seen by a status call) and waits
+// for input again (see script.cpp). "signal NAME" and "close" stand for
+// what comes from outside: they go as soon as the command before was taken
+// in (or its wait has passed), also during a pause of the program.
 #pragma once
 #include <string>
 #include <string_view>
@@ -24,6 +25,14 @@ enum class ScriptStep {
 };
 // At an input poll; idle: nothing new was waiting.
 ScriptStep stepScript(bool idle);
+
+// During a pause (a delay, a status-port wait): a wait may end and a signal
+// or close request go.
+void stepScriptAtPump();
+
+// Provided by the host: a request from outside, served at the next poll or pump.
+void askToClose();
+void deliverSignal(int number);
 
 // Commands not yet carried out (a click counts until its release is seen).
 size_t scriptCommandsLeft();

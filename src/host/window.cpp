@@ -226,10 +226,18 @@ void mouseAt(int x, int y) {
 // The key left of "1" is the grave accent (the bookmark page) whatever the
 // layout: on a Hungarian keyboard it is "0", which Shift still types there.
 bool graveKey(const SDL_KeyboardEvent& e) {
-    if (e.keysym.scancode != SDL_SCANCODE_GRAVE || (e.keysym.mod & (KMOD_ALT | KMOD_CTRL))) return false;
+    if (e.keysym.scancode != SDL_SCANCODE_GRAVE || (e.keysym.mod & (KMOD_RALT | KMOD_CTRL))) return false;
     SDL_Keycode own = SDL_GetKeyFromScancode(SDL_SCANCODE_GRAVE);
+    const bool digit = own >= '0' && own <= '9';
+    if (e.keysym.mod & KMOD_LALT) {
+        // Alt with the 0 printed there sets bookmark 0, as Alt with any digit does.
+        pc::BiosKey key;
+        if (!digit || !namedKey("Alt-" + std::string(1, char(own)), &key)) return false;
+        pc::pushKey(key);
+        return true;
+    }
     bool shift = (e.keysym.mod & KMOD_SHIFT) != 0;
-    if (shift && !(own >= '0' && own <= '9')) return false;  // the layout's own shifted character
+    if (shift && !digit) return false;  // the layout's own shifted character
     pc::BiosKey key;
     if (!characterKey(shift ? char32_t(own) : U'`', &key)) return false;
     key.scanCode = 0x29;

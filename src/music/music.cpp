@@ -10,6 +10,7 @@
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/soundkit/soundkit.h"
+#include "pc/video.h"
 
 namespace kt {
 
@@ -106,9 +107,12 @@ bool playModule(std::string_view name) {
         kit::errorReport(error);
     }
     if (!known) {
+        // On the text screen, where the reader can see it; an error, not a
+        // success, ends the run.
+        if (pc::videoMode() != pc::VideoMode::Text3) pc::biosSetMode(3);
         pc::consoleWriteLine(std::string(" ") + "Unknown Module Format" + " Error!", pc::CodePage::Cp852);
         kit::close();
-        pc::endProgram(0);
+        pc::endProgram(kit::ErrorStatus + kit::KitInvalidModule);
     }
     check(kit::initialise());
     check(kit::loadModule(file, currentPlayer, nullptr, &currentModule));

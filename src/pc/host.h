@@ -21,7 +21,7 @@ struct Config {
     uint32_t dosFree = 600000;    // KT11_DOS_FREE
     std::string driveC;           // KT11_DRIVE_C (a default is filled in)
     std::string audio = "host";   // KT11_AUDIO: host, none or wav:FILE
-    bool signals = true;          // SIGINT and SIGTERM ask for the shutdown
+    bool signals = true;          // SIGINT, SIGTERM and SIGHUP ask for the shutdown
 };
 
 // Reads the environment; false with *error set when a value is malformed.

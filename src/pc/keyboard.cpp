@@ -11,12 +11,16 @@ BiosKey buffer[BufferKeys];
 int head = 0, count = 0;
 bool scanPending = false;
 uint8_t pendingScan = 0;
+uint64_t idlePolls = 0;
 
 } // namespace
 
 bool keyboardIdle() { return count == 0 && !scanPending; }
 
+uint64_t idleKeyboardPolls() { return idlePolls; }
+
 bool keyPressed() {
+    if (keyboardIdle()) ++idlePolls;
     host::inputPoll(keyboardIdle());
     return !keyboardIdle();
 }
@@ -26,7 +30,10 @@ uint8_t readKey() {
         scanPending = false;
         return pendingScan;
     }
-    while (count == 0) host::inputPoll(true);
+    while (count == 0) {
+        ++idlePolls;
+        host::inputPoll(true);
+    }
     BiosKey key = buffer[head];
     head = (head + 1) % BufferKeys;
     --count;

@@ -22,5 +22,8 @@ void pushKey(BiosKey key);
 void clearKeyboard();
 // Host side: no key in the buffer and no scan code held back by readKey. Not a poll.
 bool keyboardIdle();
+// Host side: how many times the program has looked at the keyboard and found
+// nothing (keyPressed, or readKey waiting): the sign that it waits for input.
+uint64_t idleKeyboardPolls();
 
 } // namespace pc

@@ -22,8 +22,9 @@ namespace {
 
 std::vector<std::string> parameters;
 bool interruptsOn = true;
-void (*shutdownHook)() = nullptr;
-bool shuttingDown = false;
+bool answerRequests = false;
+bool shutdownBegun = false;
+int firstRequest = -1;
 
 void applyConfig(const host::Config& config) {
     soundkit::resetKit();
@@ -38,8 +39,9 @@ void applyConfig(const host::Config& config) {
     setXmsDriver(config.xms, config.xmsKb);
     setDriveCFolder(config.driveC);
     interruptsOn = true;
-    shutdownHook = nullptr;
-    shuttingDown = false;
+    answerRequests = false;
+    shutdownBegun = false;
+    firstRequest = -1;
 }
 
 } // namespace
@@ -68,14 +70,17 @@ void enableInterrupts() {
 }
 bool interruptsEnabled() { return interruptsOn; }
 
-void setShutdownHook(void (*hook)()) { shutdownHook = hook; }
+void answerShutdownRequests(bool answer) { answerRequests = answer; }
+void shutdownUnderWay() { shutdownBegun = true; }
+int requestedStatus() { return firstRequest; }
 
-void shutdownRequested() {
-    if (shuttingDown) return;
-    shuttingDown = true;
-    if (!shutdownHook) endProgram(130);
-    shutdownHook();
-    endProgram(0);
+void shutdownRequested(int status) {
+    if (firstRequest < 0) firstRequest = status;
+    if (shutdownBegun) return;
+    if (!answerRequests) endProgram(firstRequest);
+    // Thrown once: the program's shutdown runs from where it is.
+    shutdownBegun = true;
+    throw ShutdownRequest{firstRequest};
 }
 
 int runProgram(int argc, char** argv, void (*entry)()) {
@@ -98,6 +103,10 @@ int runProgram(int argc, char** argv, void (*entry)()) {
         flushConsoleMirror();
     } catch (const ProgramEnd& end) {
         status = end.status;
+    } catch (const ShutdownRequest& request) {
+        dosCloseAll();
+        flushConsoleMirror();
+        status = request.status;
     }
     host::close();
     return status;

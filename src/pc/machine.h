@@ -23,9 +23,20 @@ void disableInterrupts();
 void enableInterrupts();
 bool interruptsEnabled();
 
-// The program's normal shutdown; the host calls it from a poll when the window
-// is closed or SIGINT/SIGTERM arrives. Without a hook the run ends with 130.
-void setShutdownHook(void (*hook)());
+// The user asked the program to end from outside: the window was closed
+// (status 0) or SIGINT, SIGTERM or SIGHUP arrived (128 + the signal). While
+// the program answers such requests, the next poll throws this, so that the
+// program unwinds to its own shutdown; otherwise the run ends at once with
+// the status.
+struct ShutdownRequest {
+    int status;
+};
+void answerShutdownRequests(bool answer);
+// The program's shutdown has begun: later requests are only noted, so that
+// nothing cuts it short.
+void shutdownUnderWay();
+// The status the first request asked for, or -1 when none came.
+int requestedStatus();
 
 // Sets up the machine from the KT11_* environment, the host and the command
 // line; runs entry; returns the exit status.
@@ -36,9 +47,9 @@ int runProgram(int argc, char** argv, void (*entry)());
 void resetMachineForTest();
 
 // --- host and test side ---
-// The host saw the window closed or SIGINT/SIGTERM: runs the hook once (or
-// ends with 130 without one). Called from a poll, on the main thread.
-void shutdownRequested();
+// The host saw the window closed or a signal. Called from a poll, on the
+// main thread; may throw ShutdownRequest or end the run (see above).
+void shutdownRequested(int status);
 void setCommandLine(std::vector<std::string> arguments);
 
 } // namespace pc

@@ -11,6 +11,7 @@
 namespace kt {
 
 Particle particleTable[ParticleCount + 1];
+uint32_t introFrames = 0;
 
 namespace {
 
@@ -68,10 +69,18 @@ void runIntroEffect(uint8_t colour, bool freshParticles, uint16_t seconds) {
     if (freshParticles) fillParticles();
     const uint32_t limit = (uint32_t(seconds) * 182 + 5) / 10;  // seconds x 18.2, rounded
     const uint32_t start = pc::biosTicks();
+    const uint64_t firstFrame = pc::clockMicros();
+    introFrames = 0;
     for (;;) {
         for (int p = 1; p <= ParticleCount; ++p) moveParticle(particleTable[p], colour);
+        ++introFrames;
+        // The time is read as the frame ends, before the polls of the key
+        // test, whose length depends on the drivers.
+        const bool timeUp = ticksSince(start) >= limit;
         if (keyOrButtonPressed()) return;
-        if (ticksSince(start) >= limit) return;
+        if (timeUp) return;
+        // The polls above take what they take; the next frame keeps the pace.
+        while (pc::clockMicros() < firstFrame + uint64_t(introFrames) * IntroFrameMicros) pc::delay(1);
     }
 }
 

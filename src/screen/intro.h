@@ -14,6 +14,13 @@ constexpr int ParticleCount = 300;
 // 1..300, kept between calls so the second picture continues the first's.
 extern Particle particleTable[ParticleCount + 1];
 
+// Frames come at a fixed pace of the timer, 16 a BIOS tick (about 291 a
+// second), so the effect looks the same on every machine and clock, with or
+// without a mouse driver to poll.
+constexpr uint64_t IntroFrameMicros = 1000000ull * 65536 / 16 / 1193182;  // 3432
+// Frames drawn by the last call.
+extern uint32_t introFrames;
+
 void runIntroEffect(uint8_t colour, bool freshParticles, uint16_t seconds);
 
 } // namespace kt

@@ -9,6 +9,7 @@
 #include "common/state.h"
 #include "archive/xms.h"
 #include "frame/startup.h"
+#include "frame/shutdown.h"
 #include "frame/navigation.h"
 #include "music/music.h"
 #include "pc/dos.h"
@@ -77,6 +78,9 @@ void openIssue(bool withXms) {
         throw std::runtime_error("cannot open KT#11.DAT");
     kt::allocateBuffer(kt::transferBufferAddress, kt::TransferBuffer);
     kt::allocateBuffer(kt::articleBufferAddress, kt::articleBuffer);
+    // As after the start-up: the shutdown cuts and closes the file and saves the settings.
+    kt::dataFileOpen = true;
+    kt::settingsLoaded = true;
     if (withXms) kt::copyArchiveToXms();
 }
 
@@ -112,6 +116,7 @@ void IssueMachineTest::SetUp() {
     kt::nextTarget.clear();
     kt::targetPage = 0;
     kt::targetLink = 0;
+    kt::resetEndings();
 }
 
 void IssueMachineTest::TearDown() {

@@ -341,7 +341,7 @@ void errorReport(int code) {
     close();
     if (videoMode() != VideoMode::Text3) biosSetMode(3);
     consoleWriteLine(std::string(ErrorPrefix) + errorMessage(code), CodePage::Cp852);
-    endProgram(0);
+    endProgram(ErrorStatus + code);
 }
 
 // --- mixer ---

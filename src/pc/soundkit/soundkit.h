@@ -97,8 +97,10 @@ int freeModule(ModuleHandle handle);
 int close();  // nothing initialised: does nothing
 
 // Closes the kit, returns the display to text mode, writes the kit's error
-// line and ends the program with status 0.
+// line and ends the program with ErrorStatus + the code.
 [[noreturn]] void errorReport(int code);
+// An error must not end as a success would (status 0): 101..110.
+constexpr int ErrorStatus = 100;
 // The kit's message for a code (code page 852).
 std::string errorMessage(int code);
 extern const char* const ErrorPrefix;
