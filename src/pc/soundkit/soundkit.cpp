@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 
 #include "pc/host.h"
@@ -39,7 +40,7 @@ OutputFormat format;
 // Read by the mixer, which may run on the audio thread.
 openmpt_module* playing = nullptr;
 std::atomic<int> masterVolume{64};
-std::vector<int16_t> renderBuffer;
+std::vector<float> renderBuffer;
 std::atomic<uint64_t> framesMixed{0};
 
 std::vector<KitCall> calls;
@@ -177,15 +178,20 @@ bool s3mHeader(const uint8_t* h) {
 }
 
 bool modHeader(const uint8_t* h) {
-    const uint8_t* s = h + 1080;
-    auto digit = [](uint8_t c) { return c >= '0' && c <= '9'; };
-    bool known = std::memcmp(s, "M.K.", 4) == 0 || std::memcmp(s, "M!K!", 4) == 0 ||
-                 std::memcmp(s, "FLT4", 4) == 0 || std::memcmp(s, "FLT8", 4) == 0;
-    if (!known && s[0] >= '1' && s[0] <= '9' && std::memcmp(s + 1, "CHN", 3) == 0) known = true;
-    if (!known && digit(s[0]) && digit(s[1]) && s[2] == 'C' && s[3] == 'H') {
-        int channels = (s[0] - '0') * 10 + (s[1] - '0');
-        known = channels >= 10 && channels <= 32;
-    }
+    const char* s = reinterpret_cast<const char*>(h + 1080);
+    auto is = [s](const char* signature) { return std::memcmp(s, signature, 4) == 0; };
+    auto prefix = [s](const char* three, char low, char high) {
+        return std::memcmp(s, three, 3) == 0 && s[3] >= low && s[3] <= high;
+    };
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    // The signatures libopenmpt's MOD loader reads, with the channel counts it takes.
+    const bool known =
+        is("M.K.") || is("M!K!") || is("M&K!") || is("N.T.") || is("FEST") || is("PATT") || is("NSMS") ||
+        is("LARD") || is("OKTA") || is("OCTA") || is("CD81") || is("CD61") ||
+        std::memcmp(s, "M\0\0\0", 4) == 0 || std::memcmp(s, "8\0\0\0", 4) == 0 ||
+        prefix("FLT", '4', '9') || prefix("EXO", '4', '9') || prefix("FA0", '4', '8') || prefix("TDZ", '1', '9') ||
+        (s[0] >= '1' && s[0] <= '9' && std::memcmp(s + 1, "CHN", 3) == 0) ||
+        (s[0] >= '1' && s[0] <= '9' && digit(s[1]) && (std::memcmp(s + 2, "CH", 2) == 0 || std::memcmp(s + 2, "CN", 2) == 0));
     return known && h[950] >= 1 && h[950] <= 128;
 }
 
@@ -352,17 +358,18 @@ void mix(uint8_t* bytes, int frames) {
     framesMixed += uint64_t(frames);
     const size_t samples = size_t(frames) * size_t(channels);
     if (renderBuffer.size() < samples) renderBuffer.resize(samples);
-    int16_t* pcm = renderBuffer.data();
+    float* pcm = renderBuffer.data();
     size_t done = 0;
     if (playing) {
         done = channels == 2
-                   ? openmpt_module_read_interleaved_stereo(playing, format.rate, size_t(frames), pcm)
-                   : openmpt_module_read_mono(playing, format.rate, size_t(frames), pcm);
+                   ? openmpt_module_read_interleaved_float_stereo(playing, format.rate, size_t(frames), pcm)
+                   : openmpt_module_read_float_mono(playing, format.rate, size_t(frames), pcm);
     }
-    std::fill(pcm + done * size_t(channels), pcm + samples, int16_t(0));
-    const int volume = masterVolume;
+    std::fill(pcm + done * size_t(channels), pcm + samples, 0.0f);
+    // The volume before the clip: a loud module turned down is not distorted.
+    const float scale = 32767.0f * float(masterVolume.load()) / 64.0f;
     for (size_t i = 0; i < samples; ++i) {
-        const int value = pcm[i] * volume / 64;
+        const int value = int(std::lrint(std::clamp(pcm[i] * scale, -32768.0f, 32767.0f)));
         if (bits == 8) {
             bytes[i] = uint8_t((value >> 8) + 128);
         } else {

@@ -13,9 +13,12 @@
 // Header identification, on the first 1084 bytes of a file:
 //   S3M: "SCRM" at byte 44, the end-of-text byte 1Ah at 28 and the file type
 //        16 (a module) at 29.
-//   MOD: a signature at bytes 1080..1083: "M.K.", "M!K!", "FLT4", "FLT8",
-//        "nCHN" with n from 1 to 9, or "nnCH" with nn from 10 to 32; and a
-//        song length (byte 950) from 1 to 128.
+//   MOD: a signature at bytes 1080..1083, each one libopenmpt's MOD loader
+//        reads: "M.K.", "M!K!", "M&K!", "N.T.", "FEST", "PATT", "NSMS", "LARD"
+//        (4 channels), "OKTA", "OCTA", "CD81" (8), "CD61" (6), "M" or "8" and
+//        three zero bytes, "FLTn" and "EXOn" (n 4..9), "FA0n" (n 4..8), "TDZn"
+//        (n 1..9), "nCHN" (n 1..9), "nnCH" and "nnCN" (nn 10..99); and a song
+//        length (byte 950) from 1 to 128.
 #pragma once
 #include <cstdint>
 #include <string>
