@@ -50,8 +50,17 @@ void upperCaseName(std::string& name) {
 
 static bool validEntry(int entry) { return entry >= 1 && entry <= EntryCount; }
 
+// Eight bytes at a time: every window of the data file passes here.
 static void unscramble(uint8_t* bytes, uint32_t count) {
-    for (uint32_t i = 0; i < count; ++i) bytes[i] ^= ScrambleKey;
+    constexpr uint64_t KeyWord = uint64_t{ScrambleKey} * 0x0101010101010101ull;
+    uint32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        word ^= KeyWord;
+        std::memcpy(bytes + i, &word, 8);
+    }
+    for (; i < count; ++i) bytes[i] ^= ScrambleKey;
 }
 
 static uint32_t readFromDataFile(uint8_t* buffer, uint32_t length) {

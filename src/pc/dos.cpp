@@ -101,14 +101,16 @@ DosError resolve(std::string_view name, std::string* path) {
         rest = name.substr(3);
         onDriveC = true;
         // The folder for C:\ is ours to make; the user need not.
-        std::string partial;
-        for (size_t i = 0; i <= folder.size(); ++i) {
-            if (i == folder.size() || folder[i] == '/') {
-                if (!partial.empty()) mkdir(partial.c_str(), 0777);
+        if (!isDirectory(folder)) {
+            std::string partial;
+            for (size_t i = 0; i <= folder.size(); ++i) {
+                if (i == folder.size() || folder[i] == '/') {
+                    if (!partial.empty()) mkdir(partial.c_str(), 0777);
+                }
+                if (i < folder.size()) partial += folder[i];
             }
-            if (i < folder.size()) partial += folder[i];
+            if (!isDirectory(folder)) return DosPathNotFound;
         }
-        if (!isDirectory(folder)) return DosPathNotFound;
     }
     std::vector<std::string_view> parts;
     while (true) {
