@@ -9,7 +9,6 @@
 #include <ctime>
 #include <deque>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "host/keymap.h"
