@@ -8,7 +8,9 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <fcntl.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "host/keymap.h"
@@ -690,8 +692,31 @@ void SDLCALL audioCallback(void*, Uint8* stream, int length) {
 }
 } // namespace
 
+namespace {
+// The sound library below SDL prints its own lines when no device opens (no
+// sound card, no sound server); the host says it in one line of its own.
+struct QuietStderr {
+    int saved = -1;
+    QuietStderr() {
+        std::fflush(stderr);
+        int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null < 0) return;
+        saved = ::fcntl(2, F_DUPFD_CLOEXEC, 3);
+        if (saved >= 0) ::dup2(null, 2);
+        ::close(null);
+    }
+    ~QuietStderr() {
+        if (saved < 0) return;
+        std::fflush(stderr);
+        ::dup2(saved, 2);
+        ::close(saved);
+    }
+};
+} // namespace
+
 bool windowAudioOpen(int rate, int channels, int bits, AudioFill fill) {
     windowAudioClose();
+    QuietStderr quiet;
     if (!audioStarted) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
         audioStarted = true;
