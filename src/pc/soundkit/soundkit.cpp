@@ -173,28 +173,6 @@ int closeFile(FileHandle handle) {
 
 // --- identification ---
 
-bool s3mHeader(const uint8_t* h) {
-    return std::memcmp(h + 44, "SCRM", 4) == 0 && h[28] == 0x1A && h[29] == 16;
-}
-
-bool modHeader(const uint8_t* h) {
-    const char* s = reinterpret_cast<const char*>(h + 1080);
-    auto is = [s](const char* signature) { return std::memcmp(s, signature, 4) == 0; };
-    auto prefix = [s](const char* three, char low, char high) {
-        return std::memcmp(s, three, 3) == 0 && s[3] >= low && s[3] <= high;
-    };
-    auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    // The signatures libopenmpt's MOD loader reads, with the channel counts it takes.
-    const bool known =
-        is("M.K.") || is("M!K!") || is("M&K!") || is("N.T.") || is("FEST") || is("PATT") || is("NSMS") ||
-        is("LARD") || is("OKTA") || is("OCTA") || is("CD81") || is("CD61") ||
-        std::memcmp(s, "M\0\0\0", 4) == 0 || std::memcmp(s, "8\0\0\0", 4) == 0 ||
-        prefix("FLT", '4', '9') || prefix("EXO", '4', '9') || prefix("FA0", '4', '8') || prefix("TDZ", '1', '9') ||
-        (s[0] >= '1' && s[0] <= '9' && std::memcmp(s + 1, "CHN", 3) == 0) ||
-        (s[0] >= '1' && s[0] <= '9' && digit(s[1]) && (std::memcmp(s + 2, "CH", 2) == 0 || std::memcmp(s + 2, "CN", 2) == 0));
-    return known && h[950] >= 1 && h[950] <= 128;
-}
-
 int identifyHeader(Player player, FarPtr header, int* recognised) {
     logCall(player == Player::S3m ? "identifyS3m" : "identifyMod");
     const uint8_t* h = hostPointer(header, HeaderBytes);
@@ -256,10 +234,7 @@ int loadModule(std::string_view name, Player player, const void*, ModuleHandle* 
         releaseModule(m);
         return KitFileRead;
     }
-    int openError = 0;
-    m.player = openmpt_module_create_from_memory2(bytes, size, openmpt_log_func_silent, nullptr,
-                                                  openmpt_error_func_ignore, nullptr, &openError,
-                                                  nullptr, nullptr);
+    m.player = openModule(bytes, size);
     if (!m.player) {
         releaseModule(m);
         return KitInvalidModule;
