@@ -11,7 +11,7 @@ set(KT11_SHARE_ISSUE ${CMAKE_INSTALL_DATADIR}/kt11/issue11)
 add_custom_command(
   OUTPUT ${ISSUE_OUT}/SOUND.CFG
   COMMAND sh -c "printf '\\377\\377\\377\\377\\377\\377\\377\\377\\377\\377\\104\\254\\012\\000' > \"$1\"" sh ${ISSUE_OUT}/SOUND.CFG
-  DEPENDS ${ISSUE_OUT}/KT#11.DAT
+  DEPENDS ${ISSUE_GEN}/directory.cpp
   COMMENT "Sound settings for the first start"
   VERBATIM)
 

@@ -111,8 +111,9 @@ TEST(WindowHost, DISABLED_UnderADisplay) {
         e.button.x = 100, e.button.y = 100;
         SDL_PushEvent(&e);
     }
+    // Polls with nothing new end in a sleep until the next event: stop at the release.
     int pressesSeen = 0, releasedAfter = 0;
-    for (int poll = 0; poll < 200; ++poll) {
+    for (int poll = 0; poll < 200 && releasedAfter == 0; ++poll) {
         pc::mouseStatus();
         bool down = pc::mouseStatus().buttons & 1;
         if (down) ++pressesSeen;

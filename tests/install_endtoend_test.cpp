@@ -183,6 +183,17 @@ TEST_F(InstalledLauncher, AFolderArgumentSwitchesAndALostUser) {
     EXPECT_NE(lost.err.find("kt11"), std::string::npos);
 }
 
+TEST_F(InstalledLauncher, TheBuiltReaderPointsToTheBuiltIssue) {
+    fs::create_directories(work / "elsewhere");
+    const std::string command = "cd '" + (work / "elsewhere").string() +
+                                "' && KT11_HOST=headless KT11_AUDIO=none '" KT11_BINARY_DIR "/kt11' > out.txt 2> err.txt";
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 3);
+    const std::string err = readText(work / "elsewhere" / "err.txt");
+    EXPECT_NE(err.find("the issue is in " KT11_BINARY_DIR "/issue; start it with make run"), std::string::npos) << err;
+}
+
 TEST_F(InstalledLauncher, HelpAndVersion) {
     Outcome help = launch("", "--help");
     EXPECT_EQ(help.status, 0);

@@ -51,7 +51,8 @@ TEST_F(DosTest, EveryOtherFormOfPathIsRefused) {
     const char* refused[] = {
         "SUB\\A.TXT", "SUB/A.TXT", "..\\A.TXT", "../A.TXT", ".", "..", "D:\\A.TXT", "C:A.TXT",
         "\\A.TXT", "C:\\", "C:\\..\\A.TXT", "C:\\X\\\\A.TXT", "TOOLONGNAME.TXT", "A.TEXT", "A.",
-        ".A", "A B.TXT", "A*.TXT", "", "/etc/passwd", "A.TXT\\", "\xA0LMA.TXT",
+        ".A", "A B.TXT", "A*.TXT", "", "/etc/passwd", "A.TXT\\", "A\x7F.TXT", "A\x01.TXT", "A+B.TXT",
+        "A[1].TXT", "A;B", "A|B", "A<B", "A=B", "A,B",
     };
     for (const char* name : refused) {
         SCOPED_TRACE(name);
@@ -63,6 +64,36 @@ TEST_F(DosTest, EveryOtherFormOfPathIsRefused) {
     pc::FileHandle h;
     EXPECT_EQ(pc::dosOpen("MISSING.TXT", pc::OpenMode::Read, &h), pc::DosFileNotFound);
     EXPECT_EQ(pc::dosOpen("KT#11.DAT", pc::OpenMode::Read, &h), pc::DosFileNotFound) << "# is allowed";
+}
+
+// Names are bytes of the program's code page; on the host they are UTF-8.
+TEST_F(DosTest, HungarianNamesAreTheirUtf8TextOnTheHost) {
+    // Created through DOS: the upper-case name, as the host spells it.
+    const std::string arviz = "\x8FRV\x8DZ.TXT";  // ÁRVÍZ.TXT
+    pc::FileHandle h;
+    ASSERT_EQ(pc::dosCreate(arviz, &h), pc::DosOk);
+    uint32_t done;
+    pc::dosWrite(h, "viz", 3, &done);
+    ASSERT_EQ(pc::dosClose(h), pc::DosOk);
+    EXPECT_TRUE(fs::exists(workDir() / "ÁRVÍZ.TXT"));
+    // The lower-case spelling (á A0h, í A1h) is the same file.
+    ASSERT_EQ(pc::dosOpen("\xA0rv\xA1z.txt", pc::OpenMode::Read, &h), pc::DosOk);
+    EXPECT_EQ(readAll(h), "viz");
+    pc::dosClose(h);
+    // A file the user made in lower case is found by its capitals, and
+    // writing replaces it rather than making a second one.
+    writeFile("tűzoltó.txt", "tuz");
+    const std::string tuzolto = "T\x98ZOLT\x95.TXT";  // TŰZOLTÓ.TXT
+    EXPECT_TRUE(pc::dosExists(tuzolto));
+    ASSERT_EQ(pc::dosCreate(tuzolto, &h), pc::DosOk);
+    pc::dosWrite(h, "uj", 2, &done);
+    ASSERT_EQ(pc::dosClose(h), pc::DosOk);
+    EXPECT_EQ(readFile("tűzoltó.txt"), "uj");
+    EXPECT_FALSE(fs::exists(workDir() / "TŰZOLTÓ.TXT"));
+    // Box drawing and other bytes of the upper half are names too.
+    ASSERT_EQ(pc::dosCreate("\xB0\xDB.\x9D", &h), pc::DosOk);
+    ASSERT_EQ(pc::dosClose(h), pc::DosOk);
+    EXPECT_TRUE(fs::exists(workDir() / "░█.§"));
 }
 
 TEST_F(DosTest, DriveCIsTheConfiguredFolder) {

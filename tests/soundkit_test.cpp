@@ -3,6 +3,7 @@
 // loudness, the master volume and the hold while interrupts are off.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -38,6 +39,29 @@ std::vector<uint8_t> s3m(const char* at44, uint8_t eof = 0x1A, uint8_t type = 16
     return h;
 }
 
+// A module that sounds: sample 1 a square wave of the given amplitude (up to
+// 127), every channel striking it on row 0 of the one pattern. Digital
+// Tracker files carry four more bytes after the signature.
+std::vector<uint8_t> squareModule(const std::string& signature, int channels, int amplitude = 64) {
+    std::vector<uint8_t> f(1084, 0);
+    std::memcpy(f.data(), "negyszog", 8);
+    const unsigned words = 2048;
+    uint8_t* sample = f.data() + 20;
+    sample[22] = uint8_t(words >> 8), sample[23] = uint8_t(words);
+    sample[25] = 64;  // volume
+    sample[28] = uint8_t(words >> 8), sample[29] = uint8_t(words);  // loops over all of it
+    f[950] = 1;
+    std::memcpy(f.data() + 1080, signature.data(), 4);
+    if (signature.compare(0, 3, "FA0") == 0) f.insert(f.end(), {0x00, 0x40, 0x00, 0x00});
+    for (int row = 0; row < 64; ++row)
+        for (int c = 0; c < channels; ++c) {
+            const uint16_t period = row == 0 ? 428 : 0;
+            f.insert(f.end(), {uint8_t(period >> 8), uint8_t(period), uint8_t(row == 0 ? 0x10 : 0), 0});
+        }
+    for (unsigned i = 0; i < 2 * words; ++i) f.push_back(uint8_t(i / 32 % 2 ? amplitude : -amplitude));
+    return f;
+}
+
 TEST(SoundKitHeaders, EachPlayerTakesOnlyItsOwnSignatures) {
     struct Case {
         const char* what;
@@ -54,7 +78,13 @@ TEST(SoundKitHeaders, EachPlayerTakesOnlyItsOwnSignatures) {
         {"0CHN", header("0CHN"), false, false},
         {"10CH", header("10CH"), false, true},
         {"32CH", header("32CH"), false, true},
-        {"33CH", header("33CH"), false, false},
+        {"33CH", header("33CH"), false, true},
+        {"99CN", header("99CN"), false, true},
+        {"TDZ1", header("TDZ1"), false, true},
+        {"TDZ0", header("TDZ0"), false, false},
+        {"FA09", header("FA09"), false, false},
+        {"FLT3", header("FLT3"), false, false},
+        {"CD41", header("CD41"), false, false},
         {"09CH", header("09CH"), false, false},
         {"m.k.", header("m.k."), false, false},
         {"M.K. with song length 0", header("M.K.", 0), false, false},
@@ -224,6 +254,68 @@ TEST_F(SoundOutput, NoneAndTheSilentDeviceWriteNothing) {
     pc::delay(200);
     EXPECT_EQ(kit::mixedFrames(), 0u);
     EXPECT_FALSE(fs::exists(workDir() / "out.wav"));
+}
+
+// Every signature of the table, with 4, 6 and 8 channels: the kit takes the
+// header, libopenmpt loads it and it is heard.
+TEST_F(SoundOutput, EveryModSignatureOfTheLibraryPlays) {
+    struct Case {
+        std::string signature;
+        int channels;
+    } cases[] = {
+        {"M.K.", 4}, {"M!K!", 4}, {"M&K!", 4}, {"N.T.", 4}, {"FEST", 4}, {"PATT", 4}, {"NSMS", 4}, {"LARD", 4},
+        {std::string("M\0\0\0", 4), 4}, {"FLT4", 4}, {"EXO4", 4}, {"FA04", 4}, {"TDZ4", 4}, {"4CHN", 4},
+        {"6CHN", 6}, {"CD61", 6}, {"FA06", 6}, {"FLT6", 6}, {"TDZ6", 6},
+        {"8CHN", 8}, {"CD81", 8}, {"OKTA", 8}, {"OCTA", 8}, {"FA08", 8}, {"FLT8", 8}, {"EXO8", 8}, {"TDZ8", 8},
+        {std::string("8\0\0\0", 4), 8}, {"10CH", 10}, {"12CN", 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "'" << c.signature.c_str() << "', " << c.channels << " channels");
+        pc::resetMachineForTest();
+        host::setAudioSetting("wav:" + (workDir() / "out.wav").string());
+        kt::soundEnabled = true;
+        const std::vector<uint8_t> bytes = squareModule(c.signature, c.channels);
+        writeFile("NEGYSZOG.MOD", std::string(bytes.begin(), bytes.end()));
+        play(22050, 10);
+        kt::stopMusic();
+        EXPECT_TRUE(kt::playModule("NEGYSZOG.MOD"));
+        kt::musicPlaying = true;
+        pc::delay(300);
+        kt::stopMusic();
+        const Wav w = readWav(workDir() / "out.wav");
+        // The first module's part lies before; the square is heard after it.
+        EXPECT_GT(w.rms(w.frames() - 22050 / 5, w.frames()), 1000.0);
+    }
+}
+
+// A module louder than the output: at full volume it meets the clip, at
+// half volume it is the same wave at half height, not the clipped one halved.
+TEST_F(SoundOutput, TheVolumeScalesBeforeTheClip) {
+    const std::vector<uint8_t> bytes = squareModule("M.K.", 4, 127);
+    writeFile("HANGOS.MOD", std::string(bytes.begin(), bytes.end()));
+    auto peakAt = [&](uint8_t volume, double* rms) {
+        pc::resetMachineForTest();
+        host::setAudioSetting("wav:" + (workDir() / "out.wav").string());
+        kt::soundEnabled = true;
+        play(22050, 10);
+        kt::stopMusic();
+        kt::musicPlaying = kt::playModule("HANGOS.MOD");
+        kt::setMusicVolume(volume);
+        pc::delay(500);
+        kt::stopMusic();
+        const Wav w = readWav(workDir() / "out.wav");
+        int peak = 0;
+        for (size_t i = 0; i < w.frames() * 2; ++i) peak = std::max(peak, std::abs(w.sample(i)));
+        *rms = w.rms(w.frames() - 22050 / 4, w.frames());
+        return peak;
+    };
+    double fullRms = 0, halfRms = 0, quarterRms = 0;
+    const int full = peakAt(64, &fullRms), half = peakAt(32, &halfRms), quarter = peakAt(16, &quarterRms);
+    EXPECT_GE(full, 32767) << "the module must be louder than the output for this test";
+    // Unclipped at half volume: higher than the clipped peak halved.
+    EXPECT_GT(half, 32767 / 2 + 2000);
+    EXPECT_NEAR(double(half), 2.0 * quarter, 4.0);
+    EXPECT_NEAR(halfRms, 2.0 * quarterRms, halfRms * 0.01);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "common/endings.h"
 #include "common/state.h"
 #include "pc/dos.h"
+#include "pc/dosname.h"
 
 namespace kt {
 
@@ -28,21 +29,8 @@ std::string extensionOf(std::string_view name) {
     return std::string(name.substr(name.size() - 3));
 }
 
-uint8_t upperCaseChar(uint8_t c) {
-    if (c >= 'a' && c <= 'z') return static_cast<uint8_t>(c - 'a' + 'A');
-    switch (c) {
-    case 0xA0: return 0x8F;  // á Á
-    case 0x82: return 0x90;  // é É
-    case 0x93: return 0xA7;  // ő Ő
-    case 0xA3: return 0x97;  // ú Ú
-    case 0x94: return 0x99;  // ö Ö
-    case 0xA1: return 0x8D;  // í Í
-    case 0x96: return 0x98;  // ű Ű
-    case 0xA2: return 0x95;  // ó Ó
-    case 0x81: return 0x9A;  // ü Ü
-    default: return c;
-    }
-}
+// The same upper-casing as the DOS layer's names: one rule for both.
+uint8_t upperCaseChar(uint8_t c) { return pc::dosUpperCase(c); }
 
 void upperCaseName(std::string& name) {
     for (char& c : name) c = static_cast<char>(upperCaseChar(static_cast<uint8_t>(c)));
@@ -50,8 +38,17 @@ void upperCaseName(std::string& name) {
 
 static bool validEntry(int entry) { return entry >= 1 && entry <= EntryCount; }
 
+// Eight bytes at a time: every window of the data file passes here.
 static void unscramble(uint8_t* bytes, uint32_t count) {
-    for (uint32_t i = 0; i < count; ++i) bytes[i] ^= ScrambleKey;
+    constexpr uint64_t KeyWord = uint64_t{ScrambleKey} * 0x0101010101010101ull;
+    uint32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        word ^= KeyWord;
+        std::memcpy(bytes + i, &word, 8);
+    }
+    for (; i < count; ++i) bytes[i] ^= ScrambleKey;
 }
 
 static uint32_t readFromDataFile(uint8_t* buffer, uint32_t length) {

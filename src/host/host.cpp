@@ -2,17 +2,24 @@
 #include "pc/host.h"
 
 #include <cerrno>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstring>
 #include <sys/stat.h>
 #include <cstdlib>
 #include <cstdio>
 #include <ctime>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
 
 #include "host/headless.h"
 #include "host/script.h"
 #include "host/window.h"
 #include "pc/machine.h"
+#include "pc/timer.h"
 
 namespace host {
 
@@ -28,10 +35,46 @@ AudioOut audioOut = AudioOut::None;
 int deviceLocks = 0;
 bool silenceReported = false;
 
+// A signal handler may not post events; it writes a byte that a watcher
+// thread turns into a wake, so that a wait that sleeps until the next event
+// answers the signal at once.
+int signalPipe[2] = {-1, -1};
+std::thread signalWatcher;
+std::atomic<bool> watcherStop{false};
+
 // The first signal counts; later ones are noted by the PC as the same request.
 void onSignal(int number) {
     if (!signalled) signalled = number;
+    if (signalPipe[1] >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] ssize_t written = write(signalPipe[1], &byte, 1);
+    }
 }
+
+void startSignalWatcher() {
+    if (signalWatcher.joinable() || pipe(signalPipe) != 0) return;
+    watcherStop = false;
+    signalWatcher = std::thread([] {
+        char byte;
+        while (read(signalPipe[0], &byte, 1) > 0 && !watcherStop) wake();
+    });
+}
+
+void stopSignalWatcher() {
+    if (!signalWatcher.joinable()) return;
+    watcherStop = true;
+    const char byte = 0;
+    [[maybe_unused]] ssize_t written = write(signalPipe[1], &byte, 1);
+    signalWatcher.join();
+    ::close(signalPipe[0]);
+    ::close(signalPipe[1]);
+    signalPipe[0] = signalPipe[1] = -1;
+}
+
+// The headless host sleeps on a condition variable that wake() signals.
+std::mutex wakeMutex;
+std::condition_variable wakeCondition;
+bool wakePosted = false;
 
 bool parseNumber(const char* text, unsigned long max, unsigned long* out) {
     if (!text || !*text) return false;
@@ -157,6 +200,7 @@ bool open(const Config& config, std::string* error) {
             sigaction(number, nullptr, &old);
             if (old.sa_handler != SIG_IGN) sigaction(number, &action, nullptr);
         }
+        startSignalWatcher();
     }
     isOpen = true;
     return true;
@@ -167,6 +211,7 @@ void close() {
     audioClose();
     wavFinish();
     if (current == Kind::Window) windowClose();
+    stopSignalWatcher();
     isOpen = false;
 }
 
@@ -194,6 +239,28 @@ void pump() {
 void sleepMicros(uint32_t micros) {
     timespec t{time_t(micros / 1000000), long(micros % 1000000) * 1000};
     nanosleep(&t, nullptr);
+}
+
+void sleepUntil(uint64_t micros) {
+    if (pc::virtualClockInUse()) return;
+    if (current == Kind::Window) {
+        windowSleepUntil(micros);
+        return;
+    }
+    const uint64_t now = pc::clockMicros();
+    if (micros <= now) return;
+    std::unique_lock<std::mutex> lock(wakeMutex);
+    wakeCondition.wait_for(lock, std::chrono::microseconds(micros - now), [] { return wakePosted; });
+    wakePosted = false;
+}
+
+void wake() {
+    if (current == Kind::Window) windowWake();
+    {
+        std::lock_guard<std::mutex> lock(wakeMutex);
+        wakePosted = true;
+    }
+    wakeCondition.notify_all();
 }
 
 bool audioOpen(int rate, int channels, int bits, AudioFill fill) {

@@ -38,19 +38,27 @@ const uint8_t* glyphOf(uint8_t character, pc::CodePage page) {
 
 } // namespace
 
+void renderRows(uint32_t* out, int pitchPixels, int first, int last) {
+    if (pc::videoMode() == pc::VideoMode::Text3) return;
+    const int width = pc::videoMode() == pc::VideoMode::Vesa101 ? 640 : 320;
+    uint32_t palette[256];
+    for (int i = 0; i < 256; ++i) palette[i] = dacColour(uint8_t(i));
+    for (int y = first; y <= last; ++y) {
+        const uint8_t* in = pc::videoMemory() + size_t(y) * size_t(width);
+        uint32_t* row = out + size_t(y - first) * size_t(pitchPixels);
+        for (int x = 0; x < width; ++x) row[x] = palette[in[x]];
+    }
+}
+
 void renderScreen(Picture* picture) {
-    const uint8_t* memory = pc::videoMemory();
     switch (pc::videoMode()) {
     case pc::VideoMode::Vesa101:
     case pc::VideoMode::Mode13: {
         bool vesa = pc::videoMode() == pc::VideoMode::Vesa101;
         picture->width = vesa ? 640 : 320;
         picture->height = vesa ? 480 : 200;
-        uint32_t palette[256];
-        for (int i = 0; i < 256; ++i) palette[i] = dacColour(uint8_t(i));
-        size_t count = size_t(picture->width) * size_t(picture->height);
-        picture->pixels.resize(count);
-        for (size_t i = 0; i < count; ++i) picture->pixels[i] = palette[memory[i]];
+        picture->pixels.resize(size_t(picture->width) * size_t(picture->height));
+        renderRows(picture->pixels.data(), picture->width, 0, picture->height - 1);
         break;
     }
     case pc::VideoMode::Text3: {

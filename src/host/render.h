@@ -14,6 +14,8 @@ struct Picture {
 
 // 640x480 in mode 101h, 320x200 in mode 13h, 640x400 in text mode.
 void renderScreen(Picture* picture);
+// Graphics modes: rows first..last of the picture, pitchPixels apart in out.
+void renderRows(uint32_t* out, int pitchPixels, int first, int last);
 
 bool writePng(const std::string& path, const Picture& picture, std::string* error);
 bool readPng(const std::string& path, Picture* picture, std::string* error);

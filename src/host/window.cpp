@@ -1,18 +1,23 @@
 #include "host/window.h"
 
 #include <SDL.h>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "host/keymap.h"
 #include "host/scale.h"
 #include "host/script.h"
 #include "host/shotfolder.h"
+#include "pc/idle.h"
 #include "pc/keyboard.h"
 #include "pc/mouse.h"
 #include "pc/timer.h"
@@ -23,7 +28,6 @@ namespace host {
 namespace {
 
 constexpr int ScreenWidth = 640, ScreenHeight = 480;
-constexpr uint64_t PresentIntervalMs = 14;  // about 70 frames a second at most
 
 bool sdlStarted = false;
 bool hasDisplay = false;
@@ -36,11 +40,45 @@ ScaleSetting scaleSetting;
 ScaleLayout layout;
 SDL_Texture* prescaled = nullptr;  // the sharp mode's whole-multiple picture
 int prescaledWidth = 0, prescaledHeight = 0;
-uint64_t lastPresentMs = 0;
+bool textureFresh = true;  // nothing of the picture in it yet
 uint32_t lastGeneration = 0;
 pc::VideoMode lastMode = pc::VideoMode::Text3;
-std::vector<uint8_t> lastFrame;
 bool forcePresent = true;
+
+// The screen is looked at (and presented when it changed) at most once a
+// frame of the display, and only when the program ran since the last look.
+uint64_t frameMicros = 16667;
+uint64_t lastCheckAt = 0;  // real microseconds
+uint64_t busySince = 0;    // when the program last went on after standing still
+bool mayHaveChanged = true;
+
+// A wait loop polls over and over with nothing new and nothing drawn; a
+// poll that only checks (a flush of the type-ahead buffer) is followed by
+// work. The host sleeps until the next event only after a streak of such
+// polls, each soon after the one before.
+constexpr int StreakPolls = 16;
+constexpr uint64_t StreakGapMicros = 300;
+int idleStreak = 0;
+bool drewBefore = false;      // the idle poll before this one followed drawing
+uint32_t idleGeneration = 0;
+uint64_t lastReturnAt = 0;    // real microseconds, when a poll gave the program back control
+// Even a streak may be a program that checks rather than waits: it is given
+// control back now and then.
+constexpr uint64_t LongestSleepMicros = 250000;
+
+// An event of our own that ends a wait (wake), posted from any thread.
+std::atomic<Uint32> wakeEvent{0};
+bool woken = false;
+bool delivered = false;  // a key or a mouse change reached the PC
+
+// KT11_TRACE=1: key arrivals and presents on stderr, for the key-to-present figure.
+bool tracing = false;
+
+uint64_t realMicros() {
+    return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(
+                        std::chrono::steady_clock::now().time_since_epoch())
+                        .count());
+}
 uint16_t buttons = 0;
 SDL_AudioDeviceID audioDevice = 0;
 bool audioStarted = false;
@@ -117,45 +155,96 @@ bool ensureTexture(int width, int height) {
     texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                 width, height);
     textureWidth = width, textureHeight = height;
+    textureFresh = true;
     applyScale();
     return texture != nullptr;
 }
 
-void present() {
-    Picture picture;
-    renderScreen(&picture);
-    if (!ensureTexture(picture.width, picture.height)) return;
-    SDL_UpdateTexture(texture, nullptr, picture.pixels.data(), picture.width * 4);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    // Every mode fills the 4:3 screen: 13h and text are stretched.
-    drawScaled();
-    SDL_RenderPresent(renderer);
-}
-
-bool screenChanged() {
-    if (forcePresent || pc::videoGeneration() != lastGeneration || pc::videoMode() != lastMode)
-        return true;
-    if (pc::videoMode() == pc::VideoMode::Text3) return false;
-    // Drawing goes straight into video memory; compare what is shown.
-    size_t bytes = pc::videoMode() == pc::VideoMode::Vesa101 ? 640u * 480u : 320u * 200u;
-    return lastFrame.size() != bytes || std::memcmp(lastFrame.data(), pc::videoMemory(), bytes) != 0;
-}
-
-void presentIfChanged() {
-    if (!renderer) return;
-    uint64_t now = SDL_GetTicks64();
-    if (now - lastPresentMs < PresentIntervalMs) return;
-    if (!screenChanged()) return;
-    lastPresentMs = now;
-    lastGeneration = pc::videoGeneration();
-    lastMode = pc::videoMode();
-    forcePresent = false;
-    if (lastMode != pc::VideoMode::Text3) {
-        size_t bytes = lastMode == pc::VideoMode::Vesa101 ? 640u * 480u : 320u * 200u;
-        lastFrame.assign(pc::videoMemory(), pc::videoMemory() + bytes);
+// Puts rows first..last of the screen into the window (all of it when
+// whole), scaled to the logical screen, and presents.
+void drawFrame(bool whole, int first, int last) {
+    const uint64_t start = realMicros();
+    const pc::VideoMode mode = pc::videoMode();
+    if (mode == pc::VideoMode::Text3) {
+        Picture picture;
+        renderScreen(&picture);
+        if (!ensureTexture(picture.width, picture.height)) return;
+        SDL_UpdateTexture(texture, nullptr, picture.pixels.data(), picture.width * 4);
+        whole = true;
+    } else {
+        const bool vesa = mode == pc::VideoMode::Vesa101;
+        const int width = vesa ? 640 : 320, height = vesa ? 480 : 200;
+        if (!ensureTexture(width, height)) return;
+        if (textureFresh) whole = true;
+        if (whole) first = 0, last = height - 1;
+        SDL_Rect rows{0, first, width, last - first + 1};
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(texture, &rows, &pixels, &pitch) != 0) return;
+        renderRows(static_cast<uint32_t*>(pixels), pitch / 4, first, last);
+        SDL_UnlockTexture(texture);
+        // Rows map onto whole output rows only in mode 101h at a whole scale.
+        if (!vesa || layout.sharp || layout.dest.h % height != 0 || layout.dest.w % width != 0) whole = true;
     }
-    present();
+    textureFresh = false;
+    if (whole) {
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        // Every mode fills the 4:3 screen: 13h and text are stretched.
+        drawScaled();
+        first = 0, last = textureHeight - 1;
+    } else {
+        // The software renderer draws into the window's own surface, which
+        // keeps the rest of the picture.
+        const int scale = layout.dest.h / textureHeight;
+        SDL_Rect rows{0, first, textureWidth, last - first + 1};
+        SDL_Rect dest{layout.dest.x, layout.dest.y + first * scale, layout.dest.w, (last - first + 1) * scale};
+        SDL_RenderCopy(renderer, texture, &rows, &dest);
+    }
+    SDL_RenderPresent(renderer);
+    if (tracing) {
+        const uint64_t end = realMicros();
+        std::fprintf(stderr, "kt11 trace: present rows %d-%d took %llu us at %llu\n", first, last,
+                     (unsigned long long)(end - start), (unsigned long long)end);
+    }
+}
+
+// Looks at the screen and presents what changed.
+void checkAndPresent() {
+    lastCheckAt = realMicros();
+    mayHaveChanged = false;
+    const pc::ChangedRows rows = pc::takeChangedRows();
+    const pc::VideoMode mode = pc::videoMode();
+    bool whole = forcePresent || mode != lastMode || rows.palette;
+    // The text screen says through the generation that a cell changed.
+    if (mode == pc::VideoMode::Text3 && pc::videoGeneration() != lastGeneration) whole = true;
+    lastGeneration = pc::videoGeneration();
+    lastMode = mode;
+    if (!whole && rows.last < rows.first) return;
+    forcePresent = false;
+    drawFrame(whole, rows.first, rows.last);
+}
+
+// At a poll or a pump: looks at the screen when a frame has passed since
+// the last look. While the program is busy (drawing, answering a key) a
+// look waits until it has been busy for a frame, so that an answer shorter
+// than a frame is presented once, finished, when the program stands still.
+// Returns when the next look is due (real microseconds), or NoDeadline when
+// nothing can have changed since the last one.
+uint64_t presentIfDue(bool standingStill) {
+    if (!renderer || (!mayHaveChanged && !forcePresent)) return pc::NoDeadline;
+    const uint64_t now = realMicros();
+    const uint64_t due = std::max(lastCheckAt, standingStill ? 0 : busySince) + frameMicros;
+    if (now < due) return due;
+    checkAndPresent();
+    return pc::NoDeadline;
+}
+
+// A real-clock moment as a moment on the PC's clock.
+uint64_t pcMomentOf(uint64_t real) {
+    if (real == pc::NoDeadline) return pc::NoDeadline;
+    const uint64_t now = realMicros();
+    return pc::clockMicros() + (real > now ? real - now : 0);
 }
 
 // Into the user's pictures folder, never into the issue's.
@@ -251,85 +340,152 @@ bool graveKey(const SDL_KeyboardEvent& e) {
     return true;
 }
 
-// Returns true when a key or a mouse change reached the PC.
-bool takeEvents() {
-    if (!hasDisplay) return false;
-    bool delivered = false;
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-        switch (e.type) {
-        case SDL_QUIT:
-            closeClicked = true;
+void traceKey(const pc::BiosKey& key) {
+    if (tracing)
+        std::fprintf(stderr, "kt11 trace: key %02X %02X at %llu\n", key.character, key.scanCode,
+                     (unsigned long long)realMicros());
+}
+
+void handleEvent(const SDL_Event& e) {
+    if (e.type == wakeEvent) {
+        woken = true;
+        return;
+    }
+    switch (e.type) {
+    case SDL_QUIT:
+        closeClicked = woken = true;
+        break;
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) closeClicked = woken = true;
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) applyScale();
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            forcePresent = true;
+        break;
+    case SDL_KEYDOWN: {
+        if (e.key.keysym.sym == SDLK_F11 ||
+            ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
+             (e.key.keysym.mod & KMOD_ALT))) {
+            toggleFullScreen();
             break;
-        case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_CLOSE) closeClicked = true;
-            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) applyScale();
-            if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                forcePresent = true;
+        }
+        if (e.key.keysym.sym == SDLK_F12) {
+            saveScreenshot();
             break;
-        case SDL_KEYDOWN: {
-            if (e.key.keysym.sym == SDLK_F11 ||
-                ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
-                 (e.key.keysym.mod & KMOD_ALT))) {
-                toggleFullScreen();
-                break;
-            }
-            if (e.key.keysym.sym == SDLK_F12) {
-                saveScreenshot();
-                break;
-            }
-            if (graveKey(e.key)) {
-                delivered = true;
-                break;
-            }
+        }
+        if (graveKey(e.key)) {
+            delivered = true;
+            break;
+        }
+        pc::BiosKey key;
+        if (keyOfEvent(e.key, &key)) {
+            traceKey(key);
+            pc::pushKey(key);
+            delivered = true;
+        }
+        break;
+    }
+    case SDL_TEXTINPUT: {
+        // Alt combinations come from key-downs; their text is a duplicate.
+        if (SDL_GetModState() & (KMOD_LALT | KMOD_CTRL)) break;
+        std::string_view text = e.text.text;
+        for (size_t pos = 0; pos < text.size();) {
             pc::BiosKey key;
-            if (keyOfEvent(e.key, &key)) {
+            if (characterKey(nextUtf8(text, &pos), &key)) {
+                traceKey(key);
                 pc::pushKey(key);
                 delivered = true;
             }
-            break;
         }
-        case SDL_TEXTINPUT: {
-            // Alt combinations come from key-downs; their text is a duplicate.
-            if (SDL_GetModState() & (KMOD_LALT | KMOD_CTRL)) break;
-            std::string_view text = e.text.text;
-            for (size_t pos = 0; pos < text.size();) {
-                pc::BiosKey key;
-                if (characterKey(nextUtf8(text, &pos), &key)) {
-                    pc::pushKey(key);
-                    delivered = true;
-                }
-            }
-            break;
+        break;
+    }
+    case SDL_MOUSEMOTION:
+        mouseAt(e.motion.x, e.motion.y);
+        delivered = true;
+        break;
+    case SDL_MOUSEWHEEL: {
+        // The wheel pages as a reader expects: up PgUp, down PgDn.
+        int steps = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+        if (steps == 0) break;
+        pc::pushKey(pc::BiosKey{0, uint8_t(steps > 0 ? 0x49 : 0x51)});
+        delivered = true;
+        break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        uint16_t bit = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2 : 0;
+        if (!bit) break;
+        buttons = e.type == SDL_MOUSEBUTTONDOWN ? uint16_t(buttons | bit) : uint16_t(buttons & ~bit);
+        mouseAt(e.button.x, e.button.y);
+        buttonStates.push_back(buttons);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// Returns true when a key or a mouse change reached the PC. The display's
+// queue is read at most once a millisecond: a loop that polls without
+// pause would otherwise spend its time in reading it.
+uint64_t lastPumpAt = 0;
+constexpr uint64_t PumpIntervalMicros = 1000;
+
+bool takeEvents() {
+    if (!hasDisplay) return false;
+    const uint64_t now = realMicros();
+    if (now - lastPumpAt >= PumpIntervalMicros) {
+        lastPumpAt = now;
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) handleEvent(e);
+    }
+    const bool reached = feedButtons() || delivered;
+    delivered = false;
+    return reached;
+}
+
+void sleepMicrosPrecisely(uint64_t micros) {
+    timespec t{time_t(micros / 1000000), long(micros % 1000000) * 1000};
+    nanosleep(&t, nullptr);
+}
+
+constexpr uint64_t ExactSleepMicros = 20000;
+
+// Sleeps until an event comes (true; it is handled) or the PC's clock
+// reaches `until` (false).
+bool waitForEvent(uint64_t until) {
+    for (;;) {
+        const uint64_t now = pc::clockMicros();
+        if (until != pc::NoDeadline && now >= until) return false;
+        const uint64_t left = until == pc::NoDeadline ? pc::NoDeadline : until - now;
+        if (!hasDisplay) {
+            // Nothing can come: the deadline alone ends the sleep.
+            if (left == pc::NoDeadline) return false;
+            sleepMicrosPrecisely(left);
+            continue;
         }
-        case SDL_MOUSEMOTION:
-            mouseAt(e.motion.x, e.motion.y);
-            delivered = true;
-            break;
-        case SDL_MOUSEWHEEL: {
-            // The wheel pages as a reader expects: up PgUp, down PgDn.
-            int steps = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
-            if (steps == 0) break;
-            pc::pushKey(pc::BiosKey{0, uint8_t(steps > 0 ? 0x49 : 0x51)});
-            delivered = true;
-            break;
+        // SDL counts whole milliseconds, and a retrace lasts one: a short
+        // sleep to a deadline is slept exactly, and events wait for its end.
+        if (left < ExactSleepMicros) {
+            sleepMicrosPrecisely(left);
+            continue;
         }
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: {
-            uint16_t bit = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2 : 0;
-            if (!bit) break;
-            buttons = e.type == SDL_MOUSEBUTTONDOWN ? uint16_t(buttons | bit) : uint16_t(buttons & ~bit);
-            mouseAt(e.button.x, e.button.y);
-            buttonStates.push_back(buttons);
-            break;
-        }
-        default:
-            break;
+        SDL_Event e;
+        const int got = left == pc::NoDeadline ? SDL_WaitEvent(&e)
+                                               : SDL_WaitEventTimeout(&e, int(std::min<uint64_t>(left / 1000, 3600000)));
+        if (got) {
+            handleEvent(e);
+            return true;
         }
     }
-    return feedButtons() || delivered;
 }
+
+// When the press of a quick tap, held back, may give way to its release.
+uint64_t heldTapDeadline() {
+    if (buttonStates.empty()) return pc::NoDeadline;
+    return shownSince + PressHoldMicros;
+}
+
 
 } // namespace
 
@@ -375,11 +531,25 @@ bool windowOpen(const Config&, std::string* error) {
     applyScale();
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
-    present();
+    // Presents no faster than the display shows them.
+    SDL_DisplayMode displayMode;
+    frameMicros = 16667;
+    if (SDL_GetWindowDisplayMode(window, &displayMode) == 0 && displayMode.refresh_rate >= 30)
+        frameMicros = uint64_t(1000000 / displayMode.refresh_rate);
+    if (wakeEvent == 0) {
+        const Uint32 type = SDL_RegisterEvents(1);
+        if (type != Uint32(-1)) wakeEvent = type;
+    }
+    const char* trace = std::getenv("KT11_TRACE");
+    tracing = trace && std::strcmp(trace, "1") == 0;
+    mayHaveChanged = true;
+    lastCheckAt = 0;
+    windowPresentNow();
     return true;
 }
 
 void windowClose() {
+    wakeEvent = 0;
     if (prescaled) SDL_DestroyTexture(prescaled);
     prescaled = nullptr;
     prescaledWidth = prescaledHeight = 0;
@@ -404,27 +574,106 @@ bool windowCloseRequested() {
     return requested;
 }
 
+namespace {
+
+// An idle poll on the real clock after a streak: the program stands still
+// until an event, or until a clock it read may answer otherwise. What it
+// drew is presented first (at once, or when a frame has passed since the
+// last present).
+void standStill() {
+    const uint64_t deadline =
+        std::min({pc::idleDeadline(), heldTapDeadline(), pc::clockMicros() + LongestSleepMicros});
+    for (;;) {
+        const uint64_t lookAt = pcMomentOf(presentIfDue(true));
+        if (waitForEvent(std::min(deadline, lookAt)) || pc::clockMicros() >= deadline) break;
+    }
+    busySince = realMicros();
+}
+
+// Sleeps until the PC's clock reaches until or an event comes, presenting
+// when a look is due.
+void sleepSome(uint64_t until, bool standingStill) {
+    for (;;) {
+        const uint64_t lookAt = pcMomentOf(presentIfDue(standingStill));
+        if (waitForEvent(std::min(until, lookAt)) || pc::clockMicros() >= until) return;
+    }
+}
+
+void idlePoll() {
+    const uint64_t now = realMicros();
+    const bool drew = pc::videoGeneration() != idleGeneration;
+    idleGeneration = pc::videoGeneration();
+    if (drew || now - lastReturnAt > StreakGapMicros) idleStreak = 0;
+    ++idleStreak;
+    const bool sustainedDrawing = drew && drewBefore;
+    drewBefore = drew;
+    if (sustainedDrawing) {
+        // An animation (the intro's particles): it polls on at the pace it had.
+        sleepSome(std::min(pc::idleDeadline(), pc::clockMicros() + 1000), false);
+    } else if (idleStreak < StreakPolls) {
+        presentIfDue(false);
+    } else if (!pc::keyboardIdle() || !pc::mouseStateSeen()) {
+        // Something waits that this loop does not look at (a key while it
+        // waits for a button's release): it polls on at the pace it had.
+        sleepSome(pc::clockMicros() + 1000, true);
+    } else {
+        standStill();
+        idleStreak = 0;
+    }
+}
+
+} // namespace
+
 void windowInputPoll(bool idle) {
-    bool delivered = takeEvents();
-    if (!delivered && stepScript(idle && pc::keyboardIdle()) == ScriptStep::Delivered) delivered = true;
-    presentIfChanged();
-    if (!idle || delivered) return;
-    if (pc::virtualClockInUse())
+    mayHaveChanged = true;
+    bool reached = takeEvents();
+    if (!reached && stepScript(idle && pc::keyboardIdle()) == ScriptStep::Delivered) reached = true;
+    if (!idle || reached) {
+        idleStreak = 0;
+        presentIfDue(false);
+    } else if (pc::virtualClockInUse()) {
+        presentIfDue(false);
         pc::advanceVirtualClock(1000);
-    else
+    } else if (scriptCommandsLeft() > 0) {
+        // A script steps at polls, on its own timing.
+        presentIfDue(false);
         SDL_Delay(1);
+    } else {
+        idlePoll();
+    }
+    lastReturnAt = realMicros();
 }
 
 void windowPump() {
+    mayHaveChanged = true;
     takeEvents();
-    presentIfChanged();
+    presentIfDue(false);
+}
+
+// A delay or a retrace wait: the program stands still meanwhile.
+void windowSleepUntil(uint64_t micros) {
+    woken = false;
+    for (;;) {
+        const uint64_t lookAt = pcMomentOf(presentIfDue(true));
+        waitForEvent(std::min(micros, lookAt));
+        takeEvents();
+        if (woken || pc::clockMicros() >= micros) break;
+    }
+    busySince = realMicros();
+}
+
+void windowWake() {
+    const Uint32 type = wakeEvent;
+    if (type == 0) return;
+    SDL_Event e{};
+    e.type = type;
+    SDL_PushEvent(&e);
 }
 
 void windowPresentNow() {
     if (!renderer) return;
     forcePresent = true;
-    lastPresentMs = 0;
-    presentIfChanged();
+    checkAndPresent();
 }
 
 bool windowReadPixels(Picture* picture) {
@@ -443,8 +692,31 @@ void SDLCALL audioCallback(void*, Uint8* stream, int length) {
 }
 } // namespace
 
+namespace {
+// The sound library below SDL prints its own lines when no device opens (no
+// sound card, no sound server); the host says it in one line of its own.
+struct QuietStderr {
+    int saved = -1;
+    QuietStderr() {
+        std::fflush(stderr);
+        int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null < 0) return;
+        saved = ::fcntl(2, F_DUPFD_CLOEXEC, 3);
+        if (saved >= 0) ::dup2(null, 2);
+        ::close(null);
+    }
+    ~QuietStderr() {
+        if (saved < 0) return;
+        std::fflush(stderr);
+        ::dup2(saved, 2);
+        ::close(saved);
+    }
+};
+} // namespace
+
 bool windowAudioOpen(int rate, int channels, int bits, AudioFill fill) {
     windowAudioClose();
+    QuietStderr quiet;
     if (!audioStarted) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
         audioStarted = true;
@@ -453,8 +725,12 @@ bool windowAudioOpen(int rate, int channels, int bits, AudioFill fill) {
     want.freq = rate;
     want.format = bits == 8 ? AUDIO_U8 : AUDIO_S16LSB;
     want.channels = Uint8(channels);
-    // About 23 ms at 44.1 kHz: a volume change is heard at once.
-    want.samples = 1024;
+    // About a tenth of a second a block (4096 frames at 44.1 kHz): the
+    // audio thread wakes ten times a second, and a volume change is heard
+    // within that.
+    want.samples = 256;
+    while (want.samples < 8192 && want.samples * 2 <= rate / 10) want.samples = Uint16(want.samples * 2);
+
     want.callback = audioCallback;
     audioFill = fill;
     audioFrameBytes = channels * bits / 8;

@@ -16,6 +16,10 @@ bool windowCloseRequested();
 
 void windowInputPoll(bool idle);
 void windowPump();
+// Sleeps until the PC's clock reaches micros, taking in events; returns
+// early after windowWake (any thread) or a close request.
+void windowSleepUntil(uint64_t micros);
+void windowWake();
 
 // Presents the screen now, changed or not.
 void windowPresentNow();

@@ -9,15 +9,13 @@
 #include <string>
 #include <string_view>
 
+#include "pc/codepage.h"
+
 namespace pc {
 
 constexpr int ConsoleColumns = 80;
 constexpr int ConsoleRows = 25;
 
-enum class CodePage : uint8_t {
-    Program,  // code page 437 with the nine Hungarian letters of the program's font
-    Cp852,    // code page 852 (Latin-2)
-};
 
 struct ConsoleCell {
     uint8_t character = ' ';
@@ -53,12 +51,5 @@ void resetConsole();
 void flushConsoleMirror();
 // Tests: mirrored lines are also appended here (nullptr: stdout only).
 void setConsoleMirrorCapture(std::string* capture);
-
-// Unicode of a byte in a code page; and back (returns false when the code
-// page has no such character).
-char32_t unicodeOf(uint8_t byte, CodePage codePage);
-// Appends c in UTF-8.
-void appendUtf8(std::string& out, char32_t c);
-bool byteOf(char32_t unicode, CodePage codePage, uint8_t* byte);
 
 } // namespace pc

@@ -12,6 +12,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "pc/dosname.h"
+
 namespace pc {
 
 namespace {
@@ -39,43 +41,20 @@ struct ExtraAttributes {
 };
 std::vector<ExtraAttributes> extraAttributes;
 
-bool validNameChar(char c) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (u <= 0x20 || u >= 0x7F) return false;
-    return std::strchr("\"*+,/:;<=>?[\\]|.", c) == nullptr;
-}
-
-// An 8.3 component: 1..8 name characters, optionally '.' and 1..3 more.
-bool validComponent(std::string_view s) {
-    size_t dot = s.find('.');
-    std::string_view base = s.substr(0, dot);
-    std::string_view ext = dot == std::string_view::npos ? std::string_view{} : s.substr(dot + 1);
-    if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
-    if (dot != std::string_view::npos && ext.empty()) return false;
-    for (char c : base)
-        if (!validNameChar(c)) return false;
-    for (char c : ext)
-        if (!validNameChar(c)) return false;
-    return true;
-}
-
-std::string upper(std::string_view s) {
-    std::string u(s);
-    for (char& c : u)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return u;
-}
-
-// The host entry in folder whose name equals component without regard to
-// case: an exact upper-case match first, else the first in name order.
+// The host entry in folder whose name, read as a DOS name, equals component
+// without regard to case: an exact match of the upper-case name first, else
+// the first in name order; a name not there yet is made upper case, as DOS
+// stores it.
 std::string matchInFolder(const std::string& folder, std::string_view component) {
-    std::string wanted = upper(component);
+    const std::string wanted = dosUpperCase(component);
+    const std::string exact = hostNameOf(wanted);
     std::string found;
     if (DIR* d = opendir(folder.c_str())) {
         while (dirent* e = readdir(d)) {
-            std::string name = e->d_name;
-            if (upper(name) != wanted) continue;
-            if (name == wanted) {
+            const std::string name = e->d_name;
+            std::string asDos;
+            if (!dosNameOf(name, &asDos) || dosUpperCase(asDos) != wanted) continue;
+            if (name == exact) {
                 found = name;
                 break;
             }
@@ -83,7 +62,7 @@ std::string matchInFolder(const std::string& folder, std::string_view component)
         }
         closedir(d);
     }
-    return found.empty() ? wanted : found;
+    return found.empty() ? exact : found;
 }
 
 bool isDirectory(const std::string& path) {
@@ -101,14 +80,16 @@ DosError resolve(std::string_view name, std::string* path) {
         rest = name.substr(3);
         onDriveC = true;
         // The folder for C:\ is ours to make; the user need not.
-        std::string partial;
-        for (size_t i = 0; i <= folder.size(); ++i) {
-            if (i == folder.size() || folder[i] == '/') {
-                if (!partial.empty()) mkdir(partial.c_str(), 0777);
+        if (!isDirectory(folder)) {
+            std::string partial;
+            for (size_t i = 0; i <= folder.size(); ++i) {
+                if (i == folder.size() || folder[i] == '/') {
+                    if (!partial.empty()) mkdir(partial.c_str(), 0777);
+                }
+                if (i < folder.size()) partial += folder[i];
             }
-            if (i < folder.size()) partial += folder[i];
+            if (!isDirectory(folder)) return DosPathNotFound;
         }
-        if (!isDirectory(folder)) return DosPathNotFound;
     }
     std::vector<std::string_view> parts;
     while (true) {
@@ -120,7 +101,7 @@ DosError resolve(std::string_view name, std::string* path) {
     // Plain names have no folders; only C:\ paths do.
     if (!onDriveC && parts.size() != 1) return DosPathNotFound;
     for (size_t i = 0; i < parts.size(); ++i) {
-        if (!validComponent(parts[i])) return DosPathNotFound;
+        if (!isDosName(parts[i])) return DosPathNotFound;
         std::string next = folder + "/" + matchInFolder(folder, parts[i]);
         if (i + 1 < parts.size() && !isDirectory(next)) return DosPathNotFound;
         folder = next;

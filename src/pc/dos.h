@@ -3,8 +3,8 @@
 // Names are plain 8.3 names in the current directory, matched without regard
 // to case, or "C:\" followed by 8.3 components, which lie below the folder of
 // KT11_DRIVE_C. Every other form (separators, "..", other drives) is refused
-// with PathNotFound. Names are bytes of the program's code page; only
-// printable ASCII is accepted in them.
+// with PathNotFound. Names are bytes of the program's code page, taken as
+// pc/dosname.h says: on the host they are their UTF-8 text.
 #pragma once
 #include <cstdint>
 #include <string_view>

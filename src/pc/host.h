@@ -38,16 +38,23 @@ bool displayAvailable();
 
 // The program polled its keyboard or mouse. idle: nothing new was waiting.
 // The host takes in events (or the next script command); when idle and nothing
-// came, it sleeps about a millisecond (on the virtual clock: advances it).
-// May end the run (script used up, shutdown request) by pc::endProgram.
+// came, it sleeps until the next event or pc::idleDeadline() (on the virtual
+// clock: advances it a millisecond). May end the run (script used up,
+// shutdown request) by pc::endProgram.
 void inputPoll(bool idle);
 
 // Keeps the host alive during a wait that is not an input poll (a delay, a
 // status-port read): events are taken in and the screen is presented.
 void pump();
 
-// Real clock only: lets the host thread sleep.
+// Real clock only: sleeps until the PC's clock reads `micros`, taking in
+// events and presenting meanwhile. Returns early after a wake.
+void sleepUntil(uint64_t micros);
 void sleepMicros(uint32_t micros);
+
+// Any thread (not a signal handler): ends the sleep under way, or the next
+// one, at once. A close request or a signal wakes the program this way.
+void wake();
 
 // Audio output, as KT11_AUDIO chose it: the window host's sound device
 // ("host"; silence when it cannot be opened, or on the headless host),

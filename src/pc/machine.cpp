@@ -56,18 +56,13 @@ void endProgram(int status) {
 const std::vector<std::string>& commandLine() { return parameters; }
 void setCommandLine(std::vector<std::string> arguments) { parameters = std::move(arguments); }
 
-// The sound kit's mixer runs in the host's audio callback: holding the
-// audio device is what keeps it off while interrupts are.
-void disableInterrupts() {
-    if (!interruptsOn) return;
-    interruptsOn = false;
-    host::audioLock();
-}
-void enableInterrupts() {
-    if (interruptsOn) return;
-    interruptsOn = true;
-    host::audioUnlock();
-}
+// The sound kit's mixer is the only handler that runs on the audio side,
+// and it touches no state of the program's: a sound device's thread mixes on
+// while interrupts are off (taking the device's lock for every glyph cost more
+// than the drawing). The WAV output, which mixes on this thread, still waits
+// for them to be on again.
+void disableInterrupts() { interruptsOn = false; }
+void enableInterrupts() { interruptsOn = true; }
 bool interruptsEnabled() { return interruptsOn; }
 
 void answerShutdownRequests(bool answer) { answerRequests = answer; }

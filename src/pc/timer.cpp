@@ -1,10 +1,12 @@
 // The BIOS tick runs at the PIT's 1193182 Hz / 65536, about 18.2 a second.
 #include "pc/timer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 
 #include "pc/host.h"
+#include "pc/idle.h"
 
 namespace pc {
 
@@ -40,8 +42,12 @@ uint64_t clockMicros() {
 }
 
 uint32_t biosTicks() {
-    unsigned __int128 ticks = (unsigned __int128)microsSinceMidnight() * 1193182u;
-    return uint32_t((ticks / (65536ull * 1000000ull)) % TicksPerDay);
+    const uint64_t since = microsSinceMidnight();
+    const uint64_t ticks = uint64_t((unsigned __int128)since * 1193182u / (65536ull * 1000000ull));
+    // The count stays until the next tick (the last one of a day is shorter).
+    const uint64_t nextTick = uint64_t(((unsigned __int128)(ticks + 1) * 65536ull * 1000000ull + 1193181u) / 1193182u);
+    clockAnswerHolds(clockMicros() + (std::min(nextTick, MicrosPerDay) - since));
+    return uint32_t(ticks % TicksPerDay);
 }
 
 void delay(uint32_t milliseconds) {
@@ -52,16 +58,17 @@ void delay(uint32_t milliseconds) {
     }
     uint64_t end = clockMicros() + uint64_t(milliseconds) * 1000;
     host::pump();
-    for (uint64_t now = clockMicros(); now < end; now = clockMicros()) {
-        // Short slices keep the window answering during long waits.
-        uint64_t left = end - now;
-        host::sleepMicros(uint32_t(left < 5000 ? left : 5000));
+    // The host takes in events while it sleeps; a wake (a close request)
+    // ends a sleep early, and the pump then serves it.
+    while (clockMicros() < end) {
+        host::sleepUntil(end);
         host::pump();
     }
 }
 
 TimeOfDay timeOfDay() {
     uint64_t us = microsSinceMidnight();
+    clockAnswerHolds(clockMicros() + (10000 - us % 10000));
     TimeOfDay t;
     t.hour = uint8_t(us / 3600000000ull);
     t.minute = uint8_t(us / 60000000ull % 60);
@@ -75,6 +82,7 @@ void useVirtualClock(bool useVirtual, uint64_t startMicros) {
     virtualMicros = 0;
     realStart = std::chrono::steady_clock::now();
     midnightOffset = useVirtual ? startMicros % MicrosPerDay : localMicrosSinceMidnight();
+    resetIdle();
 }
 
 bool virtualClockInUse() { return virtualClock; }

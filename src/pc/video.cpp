@@ -10,6 +10,7 @@
 
 #include "pc/host.h"
 #include "pc/console.h"
+#include "pc/idle.h"
 #include "pc/timer.h"
 
 namespace pc {
@@ -36,7 +37,35 @@ int dacWriteComponent = 0, dacReadComponent = 0;
 constexpr uint64_t RetraceMicrosNumerator = 70;
 constexpr uint64_t StatusReadStepMicros = 100;
 
-void placeWindow(uint32_t base) { windowBase = std::min(base, VideoMemoryBytes); }
+// What the host last took for its picture: the banks the window showed
+// since then are the only ones the program can have written.
+uint8_t shownCopy[640 * 480];
+uint32_t touchedBanks = 0;
+bool wholeScreenChanged = true;
+bool paletteChanged = true;
+
+// The retrace state of the last status read on the real clock: a read in
+// the same state sleeps until the state changes.
+uint64_t lastRetracePhase = UINT64_MAX;
+
+void placeWindow(uint32_t base) {
+    windowBase = std::min(base, VideoMemoryBytes);
+    touchedBanks |= 1u << (windowBase >> 16);
+}
+
+// Frames at 70 a second, each a retrace (its first 7%) and a display phase;
+// the phases are counted from the clock's start.
+uint64_t retracePhase(uint64_t us) {
+    const uint64_t frame = us * RetraceMicrosNumerator / 1000000u;
+    const bool retrace = (us * RetraceMicrosNumerator) % 1000000u < 70000u;
+    return frame * 2 + (retrace ? 0 : 1);
+}
+
+uint64_t retracePhaseEnd(uint64_t phase) {
+    const uint64_t frame = phase / 2;
+    const uint64_t end = frame * 1000000u + (phase % 2 == 0 ? 70000u : 1000000u);
+    return (end + RetraceMicrosNumerator - 1) / RetraceMicrosNumerator;
+}
 
 void loadDefaultPalette() {
     static const uint8_t ega[16][3] = {
@@ -68,6 +97,7 @@ uint16_t vbeSetMode(uint16_t requested) {
     mode = VideoMode::Vesa101;
     positions[0] = positions[1] = 0;
     placeWindow(0);
+    wholeScreenChanged = true;
     if (!(requested & 0x8000)) {
         std::memset(memory, 0, sizeof memory);
     }
@@ -120,6 +150,7 @@ void biosSetMode(uint8_t requested) {
     mode = m == 0x03 ? VideoMode::Text3 : VideoMode::Mode13;
     positions[0] = positions[1] = 0;
     placeWindow(0);
+    wholeScreenChanged = true;
     if (!(requested & 0x80)) {
         std::memset(memory, 0, sizeof memory);
     }
@@ -143,6 +174,7 @@ void portOut(uint16_t port, uint8_t value) {
     case 0x3C9:
         dac[dacWriteIndex][dacWriteComponent] = value & 0x3F;
         if (++dacWriteComponent == 3) dacWriteComponent = 0, ++dacWriteIndex;
+        paletteChanged = true;
         markVideoChanged();
         break;
     default:
@@ -161,16 +193,24 @@ uint8_t portIn(uint16_t port) {
     }
     case 0x3DA: {
         uint64_t us = clockMicros();
-        bool retrace = (us * RetraceMicrosNumerator) % 1000000u < 70000u;
         // A status read is a poll: time moves on a little so that a retrace
         // wait ends, and in steps small enough that no retrace is skipped.
         if (virtualClockInUse()) {
+            bool retrace = (us * RetraceMicrosNumerator) % 1000000u < 70000u;
             advanceVirtualClock(StatusReadStepMicros);
-        } else {
-            host::pump();
-            host::sleepMicros(StatusReadStepMicros);
+            return retrace ? 0x09 : 0x00;
         }
-        return retrace ? 0x09 : 0x00;
+        // On the real clock a read in the state the last one saw is a wait
+        // loop going round: the host sleeps until the state changes.
+        host::pump();
+        uint64_t phase = retracePhase(us);
+        if (phase == lastRetracePhase) {
+            host::sleepUntil(retracePhaseEnd(phase));
+            phase = retracePhase(clockMicros());
+        }
+        lastRetracePhase = phase;
+        clockAnswerHolds(retracePhaseEnd(phase));
+        return phase % 2 == 0 ? 0x09 : 0x00;
     }
     default:
         return 0xFF;
@@ -192,6 +232,37 @@ void setWindowAAttributes(uint8_t attributes) { windowAAttributes = attributes; 
 uint32_t videoGeneration() { return generation; }
 void markVideoChanged() { ++generation; }
 
+ChangedRows takeChangedRows() {
+    ChangedRows rows;
+    const bool vesa = mode == VideoMode::Vesa101;
+    const uint32_t width = vesa ? 640 : 320, height = vesa ? 480 : 200;
+    rows.palette = paletteChanged;
+    paletteChanged = false;
+    if (mode == VideoMode::Text3) {
+        wholeScreenChanged = false;
+        touchedBanks = 0;
+        return rows;
+    }
+    // The bank shown now may be written at any time through the window.
+    touchedBanks |= 1u << (windowBase >> 16);
+    int first = int(height), last = -1;
+    for (uint32_t y = 0; y < height; ++y) {
+        const uint32_t start = y * width;
+        const uint32_t bankMask = 1u << (start >> 16) | 1u << ((start + width - 1) >> 16);
+        if (!wholeScreenChanged && !(touchedBanks & bankMask)) continue;
+        if (!wholeScreenChanged && std::memcmp(shownCopy + start, memory + start, width) == 0) continue;
+        std::memcpy(shownCopy + start, memory + start, width);
+        if (first > int(y)) first = int(y);
+        last = int(y);
+    }
+    rows.first = first;
+    rows.last = last;
+    wholeScreenChanged = false;
+    // The program may go on writing the bank it holds now.
+    touchedBanks = 1u << (windowBase >> 16);
+    return rows;
+}
+
 void resetVideo() {
     std::memset(memory, 0, sizeof memory);
     windowBase = 0;
@@ -204,6 +275,9 @@ void resetVideo() {
     dacWriteIndex = dacReadIndex = 0;
     dacWriteComponent = dacReadComponent = 0;
     loadDefaultPalette();
+    wholeScreenChanged = paletteChanged = true;
+    touchedBanks = 0;
+    lastRetracePhase = UINT64_MAX;
     markVideoChanged();
 }
 

@@ -49,6 +49,14 @@ void setWindowAAttributes(uint8_t attributes); // reported by 4F01h (default 07h
 // Bumped whenever video memory, the mode or the DAC may have changed.
 uint32_t videoGeneration();
 void markVideoChanged();
+// The rows of the shown picture (graphics modes) that differ from what the
+// last call saw, found by comparing only the banks the window showed since
+// then; all of them after a mode set. palette: the DAC was written since.
+struct ChangedRows {
+    int first = 0, last = -1;  // none when last < first
+    bool palette = false;
+};
+ChangedRows takeChangedRows();
 // Back to the start state: text mode, memory cleared, default palette and card.
 void resetVideo();
 

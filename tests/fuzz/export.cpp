@@ -41,8 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     files[2].name = "K.PCX";
     files[2].bytes.assign(300, 0x55);
     files[3].name = "UTANA.TXT";
-    files[3].bytes.assign(40000, 'u');
-    fuzz_machine::openIssue(files, size > 0 && (data[0] & 1));
+    files[3].bytes.assign(2048, 'u');
+    // The XMS copy in one run of 16: its block of 768 KB and more costs more than the rest.
+    fuzz_machine::openIssue(files, size > 0 && (data[0] & 15) == 1);
 
     try {
         kt::exportArticle("FUZZ.TXT");

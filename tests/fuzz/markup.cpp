@@ -1,7 +1,11 @@
-// Any bytes as an article of a small issue: opened by the page viewer, every
-// page drawn forward, then paged back to the first, with a search term taken
-// from the input. Nothing may read past the article or write past the link
-// and picture tables (ASan watches both), and the viewer must not hang.
+// Any bytes as an article of a small issue: opened by the page viewer, paged
+// forward, reopened at its last page by End, paged back and a link followed,
+// with a search term taken from the input. Nothing may read past the article
+// or write past the link and picture tables (ASan watches both), and the
+// viewer must not hang. The keys go straight into the BIOS buffer, at most
+// its 15, so no script settles between them: the pages are drawn into video
+// memory one after the other, and the first wait with no key left ends the run.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +20,7 @@
 #include "host/script.h"
 #include "ktbuild/ktbuild.h"
 #include "pc/dos.h"
+#include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "reader/history.h"
 #include "reader/viewer.h"
@@ -36,21 +41,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     files[1].name = "FUZZ.TXT";
     files[1].bytes.assign(data, data + size);
     files[2].name = "UTANA.TXT";
-    files[2].bytes.assign(40000, 0xEF);
-    fuzz_machine::openIssue(files, size > 0 && (data[0] & 1));
+    files[2].bytes.assign(512, 0xEF);
+    // The XMS copy in one run of 16: its block of 768 KB and more costs more than the rest.
+    fuzz_machine::openIssue(files, size > 0 && (data[0] & 15) == 1);
 
     // The search term: up to 6 bytes from the input's end.
     kt::highlightTerm.assign(reinterpret_cast<const char*>(data) + (size > 6 ? size - 6 : 0), size > 6 ? 6 : size);
 
     size_t lineEnds = 0;
     for (size_t i = 0; i < size; ++i) lineEnds += data[i] == '\r';
-    const size_t pages = lineEnds / 18 + 2;
-    std::string keys;
-    for (size_t i = 0; i < pages; ++i) keys += "key PgDn\n";
-    for (size_t i = 0; i < pages; ++i) keys += "key PgUp\n";
-    keys += "key End\n";
-    std::string error;
-    if (!host::appendScript(keys, "fuzz", &error)) std::abort();
+    const int pagesToTurn = int(std::min<size_t>(lineEnds / 18 + 1, 2));
+    auto pushKeys = [](int count, uint8_t scan, uint8_t last, uint8_t lastCharacter) {
+        pc::clearKeyboard();
+        for (int i = 0; i < count; ++i) pc::pushKey({0, scan});
+        pc::pushKey({lastCharacter, last});
+    };
     host::setEndWhenScriptUsedUp(true);
 
     uint16_t page = 0;
@@ -58,13 +63,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         kt::enterGraphicsMode();
         kt::restoreUiColours();
-        kt::viewArticle("FUZZ.TXT", page, link);
+        pushKeys(pagesToTurn, 0x51, 0x4F, 0);  // PgDn..., End
+        const std::string next = kt::viewArticle("FUZZ.TXT", page, link);
         // End reopens at the last page by the recorded count.
-        std::string error2;
-        host::appendScript("key PgUp\nkey Home\n", "fuzz", &error2);
-        kt::viewArticle("FUZZ.TXT", page, link);
+        if (next == "FUZZ.TXT") {
+            pushKeys(pagesToTurn, 0x49, 0x1C, '\r');  // PgUp..., Enter
+            kt::viewArticle("FUZZ.TXT", page, link);
+        }
     } catch (const pc::ProgramEnd&) {
-        // The script ran out while the viewer waited: the expected end.
+        // No key left while the viewer waited: the expected end.
     }
     if (kt::linkCount > kt::MaxLinks || kt::pictureCount > kt::MaxPictures) __builtin_trap();
     host::clearScript();

@@ -42,7 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     files[1].name = "FUZZ.PCX";
     files[1].bytes.assign(data, data + size);
     // The marker byte is never read by the decoder: let it choose the read mode.
-    fuzz_machine::openIssue(files, size > 0 && (data[0] & 1));
+    // The XMS copy in one run of 64: its block of 768 KB and more costs more
+    // than the decoding, which reads the same bytes either way.
+    fuzz_machine::openIssue(files, size > 0 && (data[0] & 63) == 1);
 
     // Placement from the unused header bytes 12..15 (the resolution fields).
     const uint16_t x = field(data, size, 12) % 640;

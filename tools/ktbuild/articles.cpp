@@ -1,5 +1,7 @@
 #include "articles.h"
 
+#include "pc/dosname.h"
+
 #include <cstdio>
 
 namespace ktb {
@@ -132,21 +134,7 @@ std::string nameToSource(const std::string& name) {
     return out;
 }
 
-uint8_t upperCaseByte(uint8_t b) {
-    if (b >= 'a' && b <= 'z') return uint8_t(b - 'a' + 'A');
-    switch (b) {
-    case 0xA0: return 0x8F;  // á
-    case 0x82: return 0x90;  // é
-    case 0x93: return 0xA7;  // ő
-    case 0xA3: return 0x97;  // ú
-    case 0x94: return 0x99;  // ö
-    case 0xA1: return 0x8D;  // í
-    case 0x96: return 0x98;  // ű
-    case 0xA2: return 0x95;  // ó
-    case 0x81: return 0x9A;  // ü
-    default: return b;
-    }
-}
+uint8_t upperCaseByte(uint8_t b) { return pc::dosUpperCase(b); }
 
 std::vector<uint8_t> articleFromSource(const std::string& utf8, const std::string& file,
                                        std::vector<Diagnostic>* diagnostics) {

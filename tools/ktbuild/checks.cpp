@@ -6,6 +6,7 @@
 #include "articles.h"
 #include "datafile.h"
 #include "pcx.h"
+#include "pc/dosname.h"
 
 namespace ktb {
 
@@ -190,6 +191,8 @@ constexpr Fixed FixedPlaces[] = {
     {"BOOKMARK.TXT", 366}, {"IMPRESUM.TXT", 367}, {"FOMENU.TXT", 369}, {"SEARCH.TXT", 370},
 };
 
+// The DOS layer's rule for names (pc/dosname.h), upper case as the directory
+// holds them, and no apostrophe, which ends a link's head.
 void checkName(const std::string& name, const Diagnostic& at, std::vector<Diagnostic>* faults) {
     auto fault = [&](const std::string& message) { faults->push_back({at.file, at.line, message}); };
     if (name.empty()) {
@@ -197,25 +200,15 @@ void checkName(const std::string& name, const Diagnostic& at, std::vector<Diagno
         return;
     }
     if (name.size() > 12) fault("name " + shown(name) + " is longer than 12 characters");
-    size_t dot = name.find('.');
-    size_t base = dot == std::string::npos ? name.size() : dot;
-    size_t ext = dot == std::string::npos ? 0 : name.size() - dot - 1;
-    bool twoDots = dot != std::string::npos && name.find('.', dot + 1) != std::string::npos;
-    if (base == 0 || base > 8 || ext > 3 || twoDots || (dot != std::string::npos && ext == 0))
-        fault("name " + shown(name) + " is not an 8.3 name");
-    for (char ch : name) {
-        uint8_t c = uint8_t(ch);
-        if (upperCaseByte(c) != c) {
-            fault("name " + shown(name) + " is not upper case");
-            break;
-        }
-        bool allowed = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c >= 0x80 || c == '.' ||
-                       (c != 0 && std::strchr("!#$%&()-@^_`{}~", c) != nullptr);
-        if (!allowed) {
-            fault("name " + shown(name) + " holds a character that cannot stand in a DOS name or a link");
-            break;
-        }
+    if (!pc::isDosName(name)) {
+        bool badCharacter = false;
+        for (char c : name)
+            if (c != '.' && !pc::isDosName(std::string(1, c))) badCharacter = true;
+        fault("name " + shown(name) +
+              (badCharacter ? " holds a character that cannot stand in a DOS name" : " is not an 8.3 name"));
     }
+    if (pc::dosUpperCase(name) != name) fault("name " + shown(name) + " is not upper case");
+    if (name.find('\'') != std::string::npos) fault("name " + shown(name) + " holds an apostrophe, which ends a link");
 }
 
 } // namespace

@@ -25,23 +25,22 @@ std::string extensionOf(const std::string& name) {
 }
 
 uint16_t countPages(const std::vector<uint8_t>& article) {
-    size_t i = 0;
-    const size_t n = article.size();
-    while (i < n && article[i] != 0x0D) ++i;
-    i += 2;  // the title's CR and the byte after it
+    const uint8_t* const begin = article.data();
+    const uint8_t* const end = begin + article.size();
+    auto nextCr = [end](const uint8_t* from) {
+        const void* cr = from < end ? std::memchr(from, 0x0D, size_t(end - from)) : nullptr;
+        return cr ? static_cast<const uint8_t*>(cr) : end;
+    };
+    const uint8_t* p = nextCr(begin);
+    if (p == end) return 1;
+    p += 2;  // the title's CR and the byte after it
     uint32_t lines = 0;
-    bool open = false;  // a line has begun that no CR has ended yet
-    while (i < n) {
-        if (article[i] == 0x0D) {
-            ++lines;
-            open = false;
-            i += 2;
-        } else {
-            open = true;
-            ++i;
-        }
+    while (p < end) {
+        const uint8_t* cr = nextCr(p);
+        ++lines;  // a line that a CR ends, or the last one without
+        if (cr == end) break;
+        p = cr + 2;
     }
-    if (open) ++lines;
     uint32_t pages = (lines + 17) / 18;
     if (pages < 1) pages = 1;
     return pages > 0xFFFF ? 0xFFFF : uint16_t(pages);
@@ -53,13 +52,26 @@ BuiltIssue assemble(const std::vector<IssueFile>& files) {
     size_t total = issue.dataFile.size();
     for (const IssueFile& f : files) total += f.bytes.size();
     issue.dataFile.reserve(total);
+    constexpr uint64_t KeyWord = uint64_t(kt::ScrambleKey) * 0x0101010101010101ull;
     for (const IssueFile& f : files) {
         kt::DirectoryEntry e{};
         std::strncpy(e.name, f.name.c_str(), 12);
         e.offset = int32_t(issue.dataFile.size());
         e.size = int32_t(f.bytes.size());
         e.pages = extensionOf(f.name) == "TXT" ? countPages(f.bytes) : 0;
-        for (uint8_t b : f.bytes) issue.dataFile.push_back(b ^ kt::ScrambleKey);
+        const size_t at = issue.dataFile.size(), n = f.bytes.size();
+        issue.dataFile.resize(at + n);
+        uint8_t* out = issue.dataFile.data() + at;
+        const uint8_t* in = f.bytes.data();
+        // Eight bytes at a time: a large issue is scrambled in one pass.
+        size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            uint64_t word;
+            std::memcpy(&word, in + i, 8);
+            word ^= KeyWord;
+            std::memcpy(out + i, &word, 8);
+        }
+        for (; i < n; ++i) out[i] = in[i] ^ kt::ScrambleKey;
         issue.entries.push_back(e);
     }
     return issue;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 
 #include "pc/host.h"
@@ -39,7 +40,7 @@ OutputFormat format;
 // Read by the mixer, which may run on the audio thread.
 openmpt_module* playing = nullptr;
 std::atomic<int> masterVolume{64};
-std::vector<int16_t> renderBuffer;
+std::vector<float> renderBuffer;
 std::atomic<uint64_t> framesMixed{0};
 
 std::vector<KitCall> calls;
@@ -172,23 +173,6 @@ int closeFile(FileHandle handle) {
 
 // --- identification ---
 
-bool s3mHeader(const uint8_t* h) {
-    return std::memcmp(h + 44, "SCRM", 4) == 0 && h[28] == 0x1A && h[29] == 16;
-}
-
-bool modHeader(const uint8_t* h) {
-    const uint8_t* s = h + 1080;
-    auto digit = [](uint8_t c) { return c >= '0' && c <= '9'; };
-    bool known = std::memcmp(s, "M.K.", 4) == 0 || std::memcmp(s, "M!K!", 4) == 0 ||
-                 std::memcmp(s, "FLT4", 4) == 0 || std::memcmp(s, "FLT8", 4) == 0;
-    if (!known && s[0] >= '1' && s[0] <= '9' && std::memcmp(s + 1, "CHN", 3) == 0) known = true;
-    if (!known && digit(s[0]) && digit(s[1]) && s[2] == 'C' && s[3] == 'H') {
-        int channels = (s[0] - '0') * 10 + (s[1] - '0');
-        known = channels >= 10 && channels <= 32;
-    }
-    return known && h[950] >= 1 && h[950] <= 128;
-}
-
 int identifyHeader(Player player, FarPtr header, int* recognised) {
     logCall(player == Player::S3m ? "identifyS3m" : "identifyMod");
     const uint8_t* h = hostPointer(header, HeaderBytes);
@@ -250,10 +234,7 @@ int loadModule(std::string_view name, Player player, const void*, ModuleHandle* 
         releaseModule(m);
         return KitFileRead;
     }
-    int openError = 0;
-    m.player = openmpt_module_create_from_memory2(bytes, size, openmpt_log_func_silent, nullptr,
-                                                  openmpt_error_func_ignore, nullptr, &openError,
-                                                  nullptr, nullptr);
+    m.player = openModule(bytes, size);
     if (!m.player) {
         releaseModule(m);
         return KitInvalidModule;
@@ -352,17 +333,18 @@ void mix(uint8_t* bytes, int frames) {
     framesMixed += uint64_t(frames);
     const size_t samples = size_t(frames) * size_t(channels);
     if (renderBuffer.size() < samples) renderBuffer.resize(samples);
-    int16_t* pcm = renderBuffer.data();
+    float* pcm = renderBuffer.data();
     size_t done = 0;
     if (playing) {
         done = channels == 2
-                   ? openmpt_module_read_interleaved_stereo(playing, format.rate, size_t(frames), pcm)
-                   : openmpt_module_read_mono(playing, format.rate, size_t(frames), pcm);
+                   ? openmpt_module_read_interleaved_float_stereo(playing, format.rate, size_t(frames), pcm)
+                   : openmpt_module_read_float_mono(playing, format.rate, size_t(frames), pcm);
     }
-    std::fill(pcm + done * size_t(channels), pcm + samples, int16_t(0));
-    const int volume = masterVolume;
+    std::fill(pcm + done * size_t(channels), pcm + samples, 0.0f);
+    // The volume before the clip: a loud module turned down is not distorted.
+    const float scale = 32767.0f * float(masterVolume.load()) / 64.0f;
     for (size_t i = 0; i < samples; ++i) {
-        const int value = pcm[i] * volume / 64;
+        const int value = int(std::lrint(std::clamp(pcm[i] * scale, -32768.0f, 32767.0f)));
         if (bits == 8) {
             bytes[i] = uint8_t((value >> 8) + 128);
         } else {

@@ -10,12 +10,7 @@
 // audio output. Every real device plays through the host at the configured
 // rate and output mode; the silent device mixes nothing.
 //
-// Header identification, on the first 1084 bytes of a file:
-//   S3M: "SCRM" at byte 44, the end-of-text byte 1Ah at 28 and the file type
-//        16 (a module) at 29.
-//   MOD: a signature at bytes 1080..1083: "M.K.", "M!K!", "FLT4", "FLT8",
-//        "nCHN" with n from 1 to 9, or "nnCH" with nn from 10 to 32; and a
-//        song length (byte 950) from 1 to 128.
+// Header identification: pc/soundkit/modules.h.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -24,6 +19,7 @@
 
 #include "pc/dos.h"
 #include "pc/memory.h"
+#include "pc/soundkit/modules.h"
 
 namespace pc::soundkit {
 
@@ -45,7 +41,6 @@ enum class Player : uint8_t { S3m, Mod };
 
 constexpr int SilentDevice = 4;
 constexpr int DeviceCount = 5;
-constexpr uint32_t HeaderBytes = 1084;
 constexpr uint32_t SettingsBytes = 14;
 
 // SOUND.CFG: seven signed 16-bit little-endian words in this order.
@@ -85,8 +80,6 @@ int closeFile(FileHandle handle);
 // --- players and playback ---
 // *recognised is 1 when the player can play a file with this header.
 int identifyHeader(Player player, FarPtr header, int* recognised);
-bool s3mHeader(const uint8_t* header1084);
-bool modHeader(const uint8_t* header1084);
 
 int initialise();
 int loadModule(std::string_view name, Player player, const void* options, ModuleHandle* handle);

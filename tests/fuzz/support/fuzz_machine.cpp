@@ -15,7 +15,13 @@ namespace fuzz_machine {
 const std::filesystem::path& enterOwnFolder(const std::string& tag) {
     static std::filesystem::path folder;
     if (!folder.empty()) return folder;
-    std::string pattern = (std::filesystem::temp_directory_path() / ("kt11-" + tag + "-XXXXXX")).string();
+    // In memory where the system has it: the DOS layer syncs every file it
+    // creates, which on a disk costs more than the rest of a run.
+    std::error_code ec;
+    const std::filesystem::path base =
+        std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm")
+                                                      : std::filesystem::temp_directory_path();
+    std::string pattern = (base / ("kt11-" + tag + "-XXXXXX")).string();
     if (!mkdtemp(pattern.data())) std::abort();
     folder = pattern;
     std::filesystem::current_path(folder);

@@ -10,7 +10,8 @@
 
 namespace fuzz_machine {
 
-// Makes /tmp/kt11-TAG-XXXXXX the current folder, once per process; the folder.
+// Makes kt11-TAG-XXXXXX in /dev/shm (or the temporary folder) the current
+// folder, once per process; the folder.
 const std::filesystem::path& enterOwnFolder(const std::string& tag);
 
 // KT#11.DAT in the current folder and the directory installed from it.
