@@ -35,6 +35,8 @@ TEST(WindowHold, TheExitMessageStaysWithItsCursorUntilAKey) {
     reader_run::copyIssue(work);
     const fs::path script = work / "drive.sh";
     std::ofstream(script) << "cd '" << (work / "run").string() << "'\n"
+                          // SDL's display start-up leaks in libdbus, which is not ours to mend.
+                          << "ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" "
                           << "env -u KT11_SCRIPT KT11_HOST=window KT11_CLOCK=virtual KT11_AUDIO=none KT11_DRIVE_C='" << (work / "c").string()
                           << "' SDL_AUDIODRIVER=dummy '" << reader_run::binaryPath().string()
                           << "' NOSOUND > ../out.txt 2> ../err.txt &\n"
