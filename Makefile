@@ -7,7 +7,7 @@ JOBS ?= $(shell nproc)
 RUN_PACKAGES := build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev \
                 libopenmpt-dev
 PACKAGES := $(RUN_PACKAGES) libgtest-dev libgmock-dev libbenchmark-dev clang xvfb xauth \
-            imagemagick libclang-rt-dev
+            imagemagick xdotool libclang-rt-dev
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: all deps run-deps build run test install fuzz clean

@@ -20,6 +20,7 @@
 #include "host/window.h"
 #include "pc/machine.h"
 #include "pc/timer.h"
+#include "pc/video.h"
 
 namespace host {
 
@@ -94,6 +95,7 @@ std::string defaultDriveC() {
 }
 
 bool closeAsked = false;
+bool scriptInUse = false;
 
 // Close requests are served at the next poll, on the main thread.
 void serveShutdownRequest() {
@@ -182,6 +184,7 @@ bool open(const Config& config, std::string* error) {
     close();
     if (config.audio.rfind("wav:", 0) == 0 && !wavCanBeCreated(config.audio.substr(4), error)) return false;
     current = config.kind;
+    scriptInUse = !config.scriptPath.empty();
     audioSetting = config.audio;
     silenceReported = false;
     clearScript();
@@ -216,6 +219,14 @@ void close() {
 }
 
 Kind kind() { return current; }
+
+void holdFinalScreen() {
+    if (current != Kind::Window || scriptInUse || !windowHasDisplay()) return;
+    if (pc::videoMode() != pc::VideoMode::Text3) return;
+    windowPresentNow();
+    while (!signalled && windowHoldStep()) {
+    }
+}
 
 bool displayAvailable() { return current != Kind::Window || windowHasDisplay(); }
 

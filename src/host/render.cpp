@@ -82,6 +82,17 @@ void renderScreen(Picture* picture) {
     }
 }
 
+void drawTextCursor(Picture* picture) {
+    if (picture->width != 640 || picture->height != 400) return;
+    const int column = pc::whereX() - 1, row = pc::whereY() - 1;
+    if (column < 0 || column >= pc::ConsoleColumns || row < 0 || row >= pc::ConsoleRows) return;
+    const uint32_t colour = 0xFF000000u | TextColours[pc::consoleCell(column, row).attribute & 15];
+    for (int r = 14; r < 16; ++r) {
+        uint32_t* out = &picture->pixels[size_t(row * 16 + r) * 640 + size_t(column) * 8];
+        for (int c = 0; c < 8; ++c) out[c] = colour;
+    }
+}
+
 bool writePng(const std::string& path, const Picture& picture, std::string* error) {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) {

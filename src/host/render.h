@@ -17,6 +17,10 @@ void renderScreen(Picture* picture);
 // Graphics modes: rows first..last of the picture, pitchPixels apart in out.
 void renderRows(uint32_t* out, int pitchPixels, int first, int last);
 
+// The text screen's cursor on a rendered text screen (640x400): an underline
+// in the last two pixel rows of the cell under it, in the cell's colour.
+void drawTextCursor(Picture* picture);
+
 bool writePng(const std::string& path, const Picture& picture, std::string* error);
 bool readPng(const std::string& path, Picture* picture, std::string* error);
 bool writeScreenPng(const std::string& path, std::string* error);

@@ -393,7 +393,8 @@ ScriptStep stepScript(bool idle) {
     }
     if (pending == Pending::Key || pending == Pending::Mouse) answerBegins();
     // The program's waiting is watched while a wait passes too.
-    const bool waiting = waitingAgain(idle);
+    // (Nothing to watch once the script is done and answered.)
+    const bool waiting = (commands.empty() && !answering) || waitingAgain(idle);
     if (waiting) answering = false;
     if (pending == Pending::Wait) {
         if (!takenIn()) return ScriptStep::Busy;

@@ -160,6 +160,14 @@ bool ensureTexture(int width, int height) {
     return texture != nullptr;
 }
 
+// The text cursor. While the program runs it is shown steadily; once the
+// run has ended on the text screen it blinks as a VGA's does, on and off
+// every 16 frames of 70 Hz.
+constexpr uint64_t CursorBlinkMs = 229;
+bool cursorBlinks = false;
+bool shownCursorPhase = false;
+bool cursorPhase() { return !cursorBlinks || (SDL_GetTicks64() / CursorBlinkMs) % 2 == 0; }
+
 // Puts rows first..last of the screen into the window (all of it when
 // whole), scaled to the logical screen, and presents.
 void drawFrame(bool whole, int first, int last) {
@@ -168,6 +176,8 @@ void drawFrame(bool whole, int first, int last) {
     if (mode == pc::VideoMode::Text3) {
         Picture picture;
         renderScreen(&picture);
+        shownCursorPhase = cursorPhase();
+        if (shownCursorPhase) drawTextCursor(&picture);
         if (!ensureTexture(picture.width, picture.height)) return;
         SDL_UpdateTexture(texture, nullptr, picture.pixels.data(), picture.width * 4);
         whole = true;
@@ -218,6 +228,7 @@ void checkAndPresent() {
     bool whole = forcePresent || mode != lastMode || rows.palette;
     // The text screen says through the generation that a cell changed.
     if (mode == pc::VideoMode::Text3 && pc::videoGeneration() != lastGeneration) whole = true;
+    if (mode == pc::VideoMode::Text3 && cursorPhase() != shownCursorPhase) whole = true;
     lastGeneration = pc::videoGeneration();
     lastMode = mode;
     if (!whole && rows.last < rows.first) return;
@@ -493,6 +504,7 @@ bool windowOpen(const Config&, std::string* error) {
     const char* scaleText = std::getenv("KT11_SCALE");
     if (!parseScaleSetting(scaleText ? scaleText : "", &scaleSetting, error)) return false;
     closeClicked = false;
+    cursorBlinks = false;
     hasDisplay = false;
     forcePresent = true;
     buttons = 0;
@@ -668,6 +680,33 @@ void windowWake() {
     SDL_Event e{};
     e.type = type;
     SDL_PushEvent(&e);
+}
+
+bool windowHoldStep() {
+    if (!hasDisplay) return false;
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, 40)) {
+        do {
+            switch (e.type) {
+            case SDL_QUIT:
+            case SDL_MOUSEBUTTONDOWN:
+                return false;
+            case SDL_KEYDOWN:
+                if (!e.key.repeat) return false;
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) return false;
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                    forcePresent = true;
+                break;
+            default:
+                break;
+            }
+        } while (SDL_PollEvent(&e));
+    }
+    cursorBlinks = true;
+    checkAndPresent();
+    return true;
 }
 
 void windowPresentNow() {

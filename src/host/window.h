@@ -21,6 +21,11 @@ void windowPump();
 void windowSleepUntil(uint64_t micros);
 void windowWake();
 
+// After the run: waits up to 40 ms for an event and keeps the screen (and
+// its blinking cursor) shown; false once a key, a click or the close button
+// came.
+bool windowHoldStep();
+
 // Presents the screen now, changed or not.
 void windowPresentNow();
 // The picture as it is in the window, at the window's size (tests).

@@ -33,6 +33,11 @@ bool open(const Config& config, std::string* error);
 void close();
 Kind kind();
 
+// The run has ended. When it ended on the text screen, the window host (with
+// a display and no script) keeps that screen until a key, a click, the close
+// button or a signal, so that the reader can read it.
+void holdFinalScreen();
+
 // False when the window host found no display: the card then has no VESA BIOS.
 bool displayAvailable();
 

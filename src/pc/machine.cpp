@@ -103,6 +103,7 @@ int runProgram(int argc, char** argv, void (*entry)()) {
         flushConsoleMirror();
         status = request.status;
     }
+    host::holdFinalScreen();
     host::close();
     return status;
 }

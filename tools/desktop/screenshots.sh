@@ -4,9 +4,17 @@
 # laptop and a 1920x1080 desktop, windowed and full screen, with the default
 # scaling and with KT11_SCALE=sharp and fit.
 # usage: tools/desktop/screenshots.sh [DISPLAY_NUMBER]   (default 71)
-# Needs build/kt11 and xvfb, openbox, xdotool, imagemagick.
+# Needs build/kt11; installs xvfb, openbox, xdotool and imagemagick when missing.
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
+missing=
+for p in xvfb openbox xdotool imagemagick; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+  sudo=; [ "$(id -u)" = 0 ] || sudo=sudo
+  $sudo apt-get update && $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing
+fi
 display=:${1:-71}
 out=$root/docs/screenshots
 work=$(mktemp -d "${TMPDIR:-/tmp}/kt11-shots-XXXXXX")
