@@ -254,7 +254,7 @@ def city():
             img["px"][y * 320 + x] = c if (y + x // 7) % 3 else at(WATER, 32, 0.08)
     fillRect(img, 0, horizon, 319, horizon + 1, at(BLD, 32, 0.0))
     finish(img, [(SKY, 64), (BLD, 32), (WATER, 32)], 0.8, 13)
-    drawText(img, 6, 183, "Éjszaka a városban", at(WIN, 32, 0.9), shadow=at(BLD, 32, 0.0))
+    drawText(img, 6, 183, "A város éjjel - Pemzli", at(WIN, 32, 0.9), shadow=at(BLD, 32, 0.0))
     return img, pal
 
 
