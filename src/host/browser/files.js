@@ -37,6 +37,14 @@ Module.kt11Files = (function () {
     });
   }
 
+  // Straight from the node: a file the program made read-only (or one
+  // without any permission bits) is still to be kept.
+  function contentsOf(node) {
+    var contents = node.contents;
+    if (!contents) return new Uint8Array(0);
+    return contents.subarray ? contents.slice(0, node.usedBytes) : new Uint8Array(contents.slice(0, node.usedBytes));
+  }
+
   function baseName(path) { return path.substring(path.lastIndexOf('/') + 1); }
 
   function isIssueFile(path) {
@@ -91,7 +99,7 @@ Module.kt11Files = (function () {
     puts.forEach(function (path) {
       var entry = now[path];
       var value = entry.folder ? { folder: true, mode: entry.node.mode }
-                               : { folder: false, mode: entry.node.mode, data: FS.readFile(path) };
+                               : { folder: false, mode: entry.node.mode, data: contentsOf(entry.node) };
       if (store) store.put(value, path);
       files.saved[path] = entry.stamp;
       if (!entry.folder && path.lastIndexOf('/kt11/', 0) === 0 && path.indexOf('/', 6) < 0 &&

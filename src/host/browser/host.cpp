@@ -8,6 +8,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "host/keymap.h"
@@ -32,6 +33,9 @@ EM_JS(void, jsPresent, (const uint8_t* rgba, int width, int height), {
     Module.kt11Host.present(rgba, width, height);
 });
 EM_JS(void, jsClosed, (), { Module.kt11Host.closed(); });
+// Page coordinates to the driver's: the canvas always stands for 640x480.
+EM_JS(int, jsScreenX, (double clientX), { return Module.kt11Host.screenX(clientX); });
+EM_JS(int, jsScreenY, (double clientY), { return Module.kt11Host.screenY(clientY); });
 
 namespace host {
 
@@ -213,11 +217,7 @@ EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* e, void*) {
 }
 
 void pointerAt(const EmscriptenMouseEvent& e) {
-    double width = 0, height = 0;
-    emscripten_get_element_css_size("#screen", &width, &height);
-    if (width < 1 || height < 1) return;
-    int x = int(double(e.targetX) * ScreenWidth / width);
-    int y = int(double(e.targetY) * ScreenHeight / height);
+    int x = jsScreenX(double(e.clientX)), y = jsScreenY(double(e.clientY));
     pointerX = x < 0 ? 0 : x >= ScreenWidth ? ScreenWidth - 1 : x;
     pointerY = y < 0 ? 0 : y >= ScreenHeight ? ScreenHeight - 1 : y;
     pointerMoved = true;
@@ -280,6 +280,9 @@ bool open(const Config&, std::string*) {
     buttons = shownButtons = 0;
     buttonStates.clear();
     pendingKeys.clear();
+    // Emscripten starts with a umask of 0777: files the PC creates would have
+    // no permission at all, and could not be read back.
+    umask(022);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onKeyDown);
     emscripten_set_mousemove_callback("#screen", nullptr, EM_FALSE, onMouseMove);
     emscripten_set_mousedown_callback("#screen", nullptr, EM_FALSE, onMouseButton);

@@ -71,8 +71,12 @@ Module.kt11Host = (function () {
     if (screen.width !== w || screen.height !== h) {
       screen.width = w; screen.height = h;
     }
+    // Placed on whole device pixels: a half-pixel offset would blur it.
+    screen.style.position = 'absolute';
     screen.style.width = (w / ratio) + 'px';
     screen.style.height = (h / ratio) + 'px';
+    screen.style.left = (Math.floor((roomW - w) / 2) / ratio) + 'px';
+    screen.style.top = (Math.floor((roomH - h) / 2) / ratio) + 'px';
     host.draw();
   };
 
@@ -109,6 +113,15 @@ Module.kt11Host = (function () {
     context.imageSmoothingEnabled = true;
     context.imageSmoothingQuality = 'high';
     context.drawImage(host.middle, 0, 0, w, h);
+  };
+
+  host.screenX = function (clientX) {
+    var rect = canvas().getBoundingClientRect();
+    return rect.width > 0 ? Math.floor((clientX - rect.left) * 640 / rect.width) : 0;
+  };
+  host.screenY = function (clientY) {
+    var rect = canvas().getBoundingClientRect();
+    return rect.height > 0 ? Math.floor((clientY - rect.top) * 480 / rect.height) : 0;
   };
 
   host.closed = function () {
