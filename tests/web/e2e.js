@@ -114,7 +114,7 @@ async function startAndSkipIntro(page, url) {
   const begin = Date.now();
   await page.goto(url);
   await page.click('#go');
-  await page.waitForFunction(() => window.kt11 && kt11.running);
+  await page.waitForFunction(() => window.kt11 && (kt11.running || kt11.ended));
   await page.keyboard.press('Space');
   await page.keyboard.press('Space');
   return begin;
@@ -167,7 +167,7 @@ async function startAndSkipIntro(page, url) {
     // ... survives a reload: leaving the page ends the program normally.
     await page.reload();
     await page.click('#go');
-    await page.waitForFunction(() => window.kt11 && kt11.running);
+    await page.waitForFunction(() => window.kt11 && (kt11.running || kt11.ended));
     await page.keyboard.press('Space');
     await page.keyboard.press('Space');
     await shows(page, shot('menu.png'), 'after a reload the reader starts again');

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/host.h"
+#include "pc/host.h"
 
 EM_JS(int, jsAudioOpen, (int rate, int channels), {
     return Module.kt11Host.audioOpen(rate, channels) ? 1 : 0;

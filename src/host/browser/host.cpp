@@ -1,7 +1,7 @@
 // The browser host: the PC in a web page. The screen is drawn into a canvas,
 // keys and the mouse come from the page's events, and every wait hands the
 // browser its turn (the program's blocking loops run under ASYNCIFY).
-#include "host/host.h"
+#include "pc/host.h"
 
 #include <cstring>
 #include <deque>
@@ -25,10 +25,9 @@ EM_ASYNC_JS(void, jsWaitForEvent, (int milliseconds), {
     await Module.kt11Host.waitForEvent(milliseconds);
 });
 EM_ASYNC_JS(void, jsYield, (), { await Module.kt11Host.yieldNow(); });
-EM_ASYNC_JS(void, jsSleep, (int milliseconds), {
-    await new Promise(resolve => setTimeout(resolve, milliseconds));
-});
+EM_ASYNC_JS(void, jsSleep, (int milliseconds), { await Module.kt11Host.sleep(milliseconds); });
 EM_JS(void, jsWakeUp, (), { Module.kt11Host.wakeUp(); });
+EM_JS(void, jsRelease, (), { Module.kt11Host.release(); });
 EM_JS(void, jsPresent, (const uint8_t* rgba, int width, int height), {
     Module.kt11Host.present(rgba, width, height);
 });
@@ -146,10 +145,11 @@ void yieldIfDue() {
     lastYieldMs = emscripten_get_now();
 }
 
+// As a closed window: the program unwinds to its shutdown from this poll.
 void serveCloseRequest() {
-    if (!closeRequested || leaving) return;
+    if (!closeRequested) return;
     closeRequested = false;
-    pc::shutdownRequested();
+    pc::shutdownRequested(0);
 }
 
 // --- page events ---
@@ -377,19 +377,18 @@ EMSCRIPTEN_KEEPALIVE void browserRequestClose() {
     jsWakeUp();
 }
 
-// The page is being left: the program's normal shutdown runs now, within
-// this event, since no later turn may come. Waits return at once from here
-// on, and time is the virtual clock's, so the music's fade costs nothing.
-// Returns true when the shutdown ran.
+// The page is being left: the program's normal shutdown must run before the
+// page's last event is over, since no later turn may come. The pending wait
+// is released at once, and the program resumes within this event's
+// microtasks; from here on no wait gives the browser a turn, and time is the
+// virtual clock's, so the music's fade costs nothing. Returns true when the
+// program was running.
 EMSCRIPTEN_KEEPALIVE int browserLeave() {
     if (!host::isOpen || host::leaving) return 0;
     host::leaving = true;
+    host::closeRequested = true;
     pc::useVirtualClock(true, 0);
-    try {
-        pc::shutdownRequested();
-    } catch (const pc::ProgramEnd&) {
-    }
-    host::close();
+    jsRelease();
     return 1;
 }
 

@@ -15,32 +15,42 @@ Module.kt11Host = (function () {
     presents: 0,
   };
 
+  // The one wait under way: released by its own end, or at once by release().
+  function waitFor(start) {
+    return new Promise(function (resolve) {
+      host.pending = function () {
+        host.pending = null;
+        host.wake = null;
+        clearTimeout(host.timer);
+        resolve();
+      };
+      start(host.pending);
+    });
+  }
+
+  host.release = function () {
+    if (host.pending) host.pending();
+  };
+
   // A message-channel round trip: runs after the browser's pending events,
   // without the clamping of a zero timeout.
   host.yieldNow = function () {
     if (!host.channel) {
       host.channel = new MessageChannel();
-      host.channel.port1.onmessage = function () {
-        var resolve = host.pending;
-        host.pending = null;
-        if (resolve) resolve();
-      };
+      host.channel.port1.onmessage = function () { if (host.pending) host.pending(); };
     }
-    return new Promise(function (resolve) {
-      host.pending = resolve;
-      host.channel.port2.postMessage(0);
-    });
+    return waitFor(function () { host.channel.port2.postMessage(0); });
+  };
+
+  host.sleep = function (milliseconds) {
+    return waitFor(function (done) { host.timer = setTimeout(done, milliseconds); });
   };
 
   // Until an event arrives or the time is up.
   host.waitForEvent = function (milliseconds) {
-    return new Promise(function (resolve) {
-      host.wake = function () {
-        host.wake = null;
-        clearTimeout(host.timer);
-        resolve();
-      };
-      host.timer = setTimeout(host.wake, milliseconds);
+    return waitFor(function (done) {
+      host.wake = done;
+      host.timer = setTimeout(done, milliseconds);
     });
   };
 
