@@ -3,6 +3,8 @@
 // browser its turn (the program's blocking loops run under ASYNCIFY).
 #include "pc/host.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <deque>
 #include <emscripten.h>
@@ -14,6 +16,7 @@
 #include "host/keymap.h"
 #include "host/render.h"
 #include "pc/console.h"
+#include "pc/idle.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/mouse.h"
@@ -43,16 +46,12 @@ namespace {
 constexpr int ScreenWidth = 640, ScreenHeight = 480;
 constexpr double PresentIntervalMs = 16.0;  // at most one present a display frame
 constexpr double YieldIntervalMs = 8.0;     // a busy program still lets the page breathe
-// An idle poll waits for the next event; the longest wait grows with the
-// streak of idle polls, so time-driven screens (a blinking cursor) still move.
-constexpr int LongestIdleWaitMs = 16;
 
 bool isOpen = false;
 bool leaving = false;     // the page is going away: nothing may wait any more
 bool closeRequested = false;
 double lastPresentMs = -1e9;
 double lastYieldMs = 0;
-int idleStreak = 0;
 uint32_t lastGeneration = 0;
 pc::VideoMode lastMode = pc::VideoMode::Text3;
 std::vector<uint8_t> lastFrame;
@@ -121,11 +120,15 @@ void present() {
     jsPresent(rgba.data(), picture.width, picture.height);
 }
 
-void presentIfDue() {
+// Presents a changed screen at most once a display frame. Returns the
+// milliseconds until a change that had to wait may be presented (0: none owed).
+double presentIfDue() {
     double now = emscripten_get_now();
-    if (now - lastPresentMs < PresentIntervalMs) return;
+    if (now - lastPresentMs < PresentIntervalMs) {
+        return screenChanged() ? PresentIntervalMs - (now - lastPresentMs) : 0;
+    }
+    if (!screenChanged()) return 0;
     lastPresentMs = now;
-    if (!screenChanged()) return;
     lastGeneration = pc::videoGeneration();
     lastMode = pc::videoMode();
     forcePresent = false;
@@ -134,6 +137,7 @@ void presentIfDue() {
         lastFrame.assign(pc::videoMemory(), pc::videoMemory() + bytes);
     }
     present();
+    return 0;
 }
 
 // A message-channel round trip: the browser paints and runs its events, and
@@ -249,13 +253,59 @@ EM_BOOL onWheel(int, const EmscriptenWheelEvent* e, void*) {
     return EM_TRUE;
 }
 
+// Waits until `until` on the PC's clock (NoDeadline: no limit) or an event,
+// presenting a change that came too soon after the last present when due.
+void waitUntil(uint64_t until) {
+    double wait = -1;
+    if (until != pc::NoDeadline) {
+        const uint64_t now = pc::clockMicros();
+        wait = until > now ? double(until - now) / 1000.0 : 0;
+    }
+    const double owed = presentIfDue();
+    if (owed > 0 && (wait < 0 || owed < wait)) wait = owed;
+    if (wait >= 0 && wait < 1) {
+        jsYield();
+    } else {
+        jsWaitForEvent(wait < 0 ? -1 : int(std::ceil(wait)));
+    }
+    lastYieldMs = emscripten_get_now();
+}
+
+// An idle poll, as the window host takes it: a short streak of polls goes on
+// at once (the program may be about to read a clock again), an animation
+// keeps its pace, a loop that leaves something waiting (a key while it waits
+// for a button's release, a release held behind its press) polls on a
+// millisecond apart; otherwise the page stands still until an event, or
+// until something the program can see may change.
+constexpr int StreakPolls = 16;
+constexpr double StreakGapMs = 0.3;
+int idleStreak = 0;
+uint32_t idleGeneration = 0;
+bool drewBefore = false;
+double lastReturnMs = 0;
+
 void waitIdle() {
     if (leaving) return;
-    int wait = 1 << (idleStreak < 4 ? idleStreak : 4);
-    if (wait > LongestIdleWaitMs) wait = LongestIdleWaitMs;
+    const double now = emscripten_get_now();
+    const bool drew = pc::videoGeneration() != idleGeneration;
+    idleGeneration = pc::videoGeneration();
+    if (drew || now - lastReturnMs > StreakGapMs) idleStreak = 0;
     ++idleStreak;
-    jsWaitForEvent(wait);
-    lastYieldMs = emscripten_get_now();
+    const bool animation = drew && drewBefore;
+    drewBefore = drew;
+    const uint64_t soon = pc::clockMicros() + 1000;
+    if (animation) {
+        waitUntil(std::min(pc::idleDeadline(), soon));
+    } else if (idleStreak < StreakPolls) {
+        presentIfDue();
+        yieldIfDue();
+    } else if (!pc::keyboardIdle() || !pc::mouseStateSeen() || !buttonStates.empty()) {
+        waitUntil(soon);
+    } else {
+        waitUntil(pc::idleDeadline());
+        idleStreak = 0;
+    }
+    lastReturnMs = emscripten_get_now();
 }
 
 } // namespace
@@ -276,7 +326,6 @@ bool open(const Config&, std::string*) {
     closeRequested = false;
     forcePresent = true;
     lastPresentMs = -1e9;
-    idleStreak = 0;
     buttons = shownButtons = 0;
     buttonStates.clear();
     pendingKeys.clear();
@@ -315,9 +364,8 @@ bool displayAvailable() { return true; }
 void inputPoll(bool idle) {
     serveCloseRequest();
     bool delivered = takeEvents();
-    presentIfDue();
     if (!idle || delivered) {
-        idleStreak = 0;
+        presentIfDue();
         yieldIfDue();
         return;
     }
@@ -329,6 +377,28 @@ void pump() {
     takeEvents();
     presentIfDue();
     yieldIfDue();
+}
+
+// A delay or a retrace wait, until the PC's clock reads `micros`; a wake
+// (a close request) ends it early.
+void sleepUntil(uint64_t micros) {
+    if (leaving || pc::virtualClockInUse()) return;
+    const uint64_t now = pc::clockMicros();
+    if (micros <= now) return;
+    const double owed = presentIfDue();
+    double wait = double(micros - now) / 1000.0;
+    if (owed > 0 && owed < wait) wait = owed;
+    // Timeouts below a millisecond would be clamped to several: yield instead.
+    if (wait < 1) {
+        jsYield();
+    } else {
+        jsSleep(int(wait));
+    }
+    lastYieldMs = emscripten_get_now();
+}
+
+void wake() {
+    jsRelease();
 }
 
 void sleepMicros(uint32_t micros) {

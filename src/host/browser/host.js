@@ -46,11 +46,11 @@ Module.kt11Host = (function () {
     return waitFor(function (done) { host.timer = setTimeout(done, milliseconds); });
   };
 
-  // Until an event arrives or the time is up.
+  // Until an event arrives or the time is up (a negative time: no limit).
   host.waitForEvent = function (milliseconds) {
     return waitFor(function (done) {
       host.wake = done;
-      host.timer = setTimeout(done, milliseconds);
+      if (milliseconds >= 0) host.timer = setTimeout(done, milliseconds);
     });
   };
 
