@@ -359,6 +359,9 @@ void close() {
 
 Kind kind() { return Kind::Window; }
 
+// The page itself keeps the last screen and the run's text when the run ends.
+void holdFinalScreen() {}
+
 bool displayAvailable() { return true; }
 
 void inputPoll(bool idle) {
