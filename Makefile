@@ -37,7 +37,7 @@ build: deps
 	cmake -S . -B $(BUILD) -G Ninja -DKT11_TESTS=ON -DKT11_BENCH=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
-test: build
+test: build web
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # --- the reader as a program: make run, make install ---
@@ -67,3 +67,44 @@ fuzz: deps
 
 clean:
 	rm -rf $(BUILD)
+
+# --- The reader for web browsers ------------------------------------------------
+# make web     the static site in $(BUILD)/web (Emscripten; libopenmpt for the
+#              web is built once into $(WEB_BUILD)/libopenmpt)
+# make serve   serves the site on http://127.0.0.1:$(WEB_PORT)/ only
+WEB_BUILD ?= $(BUILD)-web
+WEB_PORT ?= 8714
+# CI keeps libopenmpt's web build between runs: KT11_WEB_CACHE=folder.
+KT11_WEB_CACHE ?= $(WEB_BUILD)/libopenmpt
+# command:package; a command already there (node and npm from another source)
+# is taken as it is.
+WEB_PACKAGES := emcc:emscripten node:nodejs npm:npm chromium:chromium dpkg-source:dpkg-dev
+EMENV := NODE_PATH=/usr/share/nodejs
+
+.PHONY: web web-deps serve
+
+web-deps:
+	@missing=""; \
+	for p in $(WEB_PACKAGES); do \
+	  command -v $${p%%:*} >/dev/null 2>&1 || missing="$$missing $${p#*:}"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:$$missing"; \
+	  $(SUDO) apt-get -o DPkg::Lock::Timeout=600 update && \
+	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends $$missing; \
+	fi
+	@# playwright-core for the browser tests, into the build folder; the browser is the system's.
+	@mkdir -p $(BUILD)/npm
+	@if ! cmp -s tests/web/package-lock.json $(BUILD)/npm/package-lock.json || [ ! -d $(BUILD)/npm/node_modules/playwright-core ]; then \
+	  cp tests/web/package.json tests/web/package-lock.json $(BUILD)/npm/ && \
+	  (cd $(BUILD)/npm && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund); \
+	fi
+
+web: build web-deps
+	JOBS=$(JOBS) tools/web-libopenmpt.sh $(KT11_WEB_CACHE)
+	$(EMENV) emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
+	  -DKT11_NATIVE_BUILD=$(abspath $(BUILD)) -DKT11_OPENMPT_PREFIX=$(abspath $(KT11_WEB_CACHE))/prefix
+	$(EMENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+
+serve: web
+	node tools/serve-web.js $(BUILD)/web $(WEB_PORT)

@@ -1,11 +1,12 @@
-// The whole-issue search, from the data file and from the XMS copy, against
-// one memchr pass over the same article bytes held in host memory.
+// The whole-issue search, from the data file and from the XMS copy, each
+// against one memchr pass over the same article bytes read the same way.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -109,20 +110,26 @@ int summaryHits() {
     return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + head.size());
 }
 
-void searchIn(benchmark::State& state, bool xms) {
+// Each mode in its own benchmark and its own loop: the machine is put in
+// that mode (the XMS copy made first where it is needed) before the loop.
+void enterMode(benchmark::State& state, bool xms) {
     prepareMachine();
     if (xms && !copied) {
         bench_machine::QuietStdout quiet;
         kt::LowMemoryMode = true;
         kt::xmsAllowed = true;
+        // The copy reads on from where the data file stands, as at start-up.
+        uint32_t position = 0;
+        pc::dosSeek(kt::dataFile, 0, pc::SeekFrom::Start, &position);
         kt::copyArchiveToXms();
         copied = !kt::LowMemoryMode;
-        if (!copied) {
-            state.SkipWithError("no XMS copy");
-            return;
-        }
+        if (!copied) state.SkipWithError("no XMS copy");
     }
     kt::LowMemoryMode = !xms;
+}
+
+void searchIn(benchmark::State& state, bool xms) {
+    enterMode(state, xms);
     for (auto _ : state) {
         kt::searchIssue(Term);
         benchmark::DoNotOptimize(kt::ArchiveDirectory[kt::EntryCount].size);
@@ -132,28 +139,45 @@ void searchIn(benchmark::State& state, bool xms) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(articleBytes.size()));
 }
 
-void BM_SearchFromDataFile(benchmark::State& state) { searchIn(state, false); }
-void BM_SearchFromXmsCopy(benchmark::State& state) { searchIn(state, true); }
-
-// The reference: the same bytes, already plain in host memory, scanned once
-// with memchr for the term's first letter.
-void BM_MemchrPassOverTheSameBytes(benchmark::State& state) {
-    prepareMachine();
+// The reference: the same article bytes read the same way as the search
+// reads them (window by window, from the data file with the unscrambling or
+// from the XMS copy), each window scanned once with memchr for the term's
+// first letter.
+void memchrPassIn(benchmark::State& state, bool xms) {
+    enterMode(state, xms);
+    std::vector<uint8_t> window(kt::WindowSize);
+    size_t expected = size_t(std::count(articleBytes.begin(), articleBytes.end(), uint8_t('z')));
+    size_t found = 0;
     for (auto _ : state) {
-        size_t found = 0;
-        const uint8_t* p = articleBytes.data();
-        const uint8_t* end = p + articleBytes.size();
-        while (const void* hit = std::memchr(p, 'z', size_t(end - p))) {
-            ++found;
-            p = static_cast<const uint8_t*>(hit) + 1;
+        found = 0;
+        for (int e = 1; e <= kt::EntryCount; ++e) {
+            if (!kt::searchableEntry(e)) continue;
+            const int32_t size = kt::ArchiveDirectory[e].size;
+            for (int32_t start = 0; start < size; start += int32_t(kt::WindowSize)) {
+                const uint32_t n = uint32_t(std::min<int32_t>(size - start, int32_t(kt::WindowSize)));
+                kt::readArchiveBytes(e, start, window.data(), n);
+                const uint8_t* p = window.data();
+                const uint8_t* end = p + n;
+                while (const void* hit = std::memchr(p, 'z', size_t(end - p))) {
+                    ++found;
+                    p = static_cast<const uint8_t*>(hit) + 1;
+                }
+            }
         }
         benchmark::DoNotOptimize(found);
     }
+    if (found != expected) state.SkipWithError("the pass read other bytes than the articles");
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(articleBytes.size()));
 }
 
-BENCHMARK(BM_MemchrPassOverTheSameBytes)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SearchFromXmsCopy)->Unit(benchmark::kMicrosecond);
+void BM_SearchFromDataFile(benchmark::State& state) { searchIn(state, false); }
+void BM_MemchrPassReadFromDataFile(benchmark::State& state) { memchrPassIn(state, false); }
+void BM_SearchFromXmsCopy(benchmark::State& state) { searchIn(state, true); }
+void BM_MemchrPassReadFromXmsCopy(benchmark::State& state) { memchrPassIn(state, true); }
+
+BENCHMARK(BM_MemchrPassReadFromDataFile)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SearchFromDataFile)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MemchrPassReadFromXmsCopy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SearchFromXmsCopy)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -1,5 +1,5 @@
 #!/bin/sh
-# The fence: the program and the PC see no SDL and no host header (the PC's
+# The fence: the program and the PC see no SDL, no Emscripten and no host header (the PC's
 # side of the seam, src/pc/host.h, is the PC's own and the program's folders
 # do not include it); the program's library carries no SDL symbol.
 # usage: fence_check.sh SOURCE_DIR PROGRAM_LIBRARY
@@ -10,6 +10,8 @@ for dir in common frame archive screen reader settings input music jokes pc; do
   [ -d "$src/src/$dir" ] || continue
   hits=$(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"](SDL|SDL2/)' "$src/src/$dir")
   if [ -n "$hits" ]; then echo "SDL included in src/$dir:"; echo "$hits"; status=1; fi
+  hits=$(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]emscripten' "$src/src/$dir")
+  if [ -n "$hits" ]; then echo "Emscripten included in src/$dir:"; echo "$hits"; status=1; fi
   hits=$(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]host/' "$src/src/$dir")
   if [ -n "$hits" ]; then echo "host header included in src/$dir:"; echo "$hits"; status=1; fi
   if [ "$dir" != pc ]; then

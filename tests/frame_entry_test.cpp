@@ -2,6 +2,8 @@
 // buffers, and the exit message.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "archive/xms.h"
 #include "common/endings.h"
 #include "common/state.h"
@@ -12,6 +14,8 @@
 #include "pc/machine.h"
 #include "pc/memory.h"
 #include "pc/xms.h"
+#include "pc/video.h"
+#include "screen/vesa.h"
 #include "support/fixture_issue.h"
 
 namespace {
@@ -105,6 +109,36 @@ TEST_F(FatalErrors, PrintTheLineAndEndWithTheCode) {
     EXPECT_EQ(fixture::runUntilEnd([] { kt::fatalError(4); }), 4);
     EXPECT_EQ(consoleRow(0), "");
     EXPECT_EQ(pc::whereY(), 1);  // a code without a line prints nothing
+}
+
+// A failed file access says which file on the text screen, in the program's
+// code page, from the graphics screen too, and ends with the DOS error.
+TEST_F(FatalErrors, AFailedFileAccessNamesTheFileOnTheTextScreen) {
+    struct Case {
+        std::function<void()> fail;
+        int status;
+        const char* line;
+    } cases[] = {
+        {[] { kt::checkDataFile(pc::DosReadFault); }, 30,
+         "HIBA: Nem sikerült elérni a file-t: KT#11.DAT (DOS hiba: 30)"},
+        {[] { kt::fileFailure(pc::DosWriteFault, "11-10-26.TXT", true); }, 29,
+         "HIBA: Nem sikerült kiírni a file-t: 11-10-26.TXT (DOS hiba: 29)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        pc::resetMachineForTest();
+        kt::enterGraphicsMode();
+        EXPECT_EQ(fixture::runUntilEnd(c.fail), c.status);
+        EXPECT_EQ(pc::videoMode(), pc::VideoMode::Text3);
+        EXPECT_EQ(consoleRow(0), c.line);
+        EXPECT_EQ(pc::consoleCell(15, 0).character, 0x81) << "ü in the program's code page";
+    }
+    // A line already begun (the export's percentage) is ended first.
+    pc::resetMachineForTest();
+    pc::consoleWrite("A cikkek ... 5%");
+    EXPECT_EQ(fixture::runUntilEnd([] { kt::fileFailure(pc::DosAccessDenied, "E002.TXT", true); }), 5);
+    EXPECT_EQ(consoleRow(0), "A cikkek ... 5%");
+    EXPECT_EQ(consoleRow(1), "HIBA: Nem sikerült kiírni a file-t: E002.TXT (DOS hiba: 5)");
 }
 
 TEST_F(FatalErrors, FreeTheXmsBlockOnceTheCopyHasBegun) {

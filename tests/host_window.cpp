@@ -3,10 +3,12 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 
 #include "pc/host.h"
 #include "host/window.h"
@@ -14,6 +16,7 @@
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/mouse.h"
+#include "pc/timer.h"
 #include "pc/video.h"
 
 namespace {
@@ -121,6 +124,18 @@ TEST(WindowHost, DISABLED_UnderADisplay) {
     }
     EXPECT_GT(pressesSeen, 0) << "the tap was lost";
     EXPECT_GT(releasedAfter, 0) << "the tap's release was lost";
+
+    // A sleep to a far deadline ends when another thread (a signal's
+    // watcher) posts a wake.
+    pc::useVirtualClock(false);
+    std::thread waker([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        host::wake();
+    });
+    const uint64_t before = pc::clockMicros();
+    host::sleepUntil(before + 20000000);
+    waker.join();
+    EXPECT_LT(pc::clockMicros() - before, 10000000u) << "the wake did not end the sleep";
     host::close();
     pc::resetMachineForTest();
 }

@@ -203,6 +203,9 @@ bool open(const Config& config, std::string* error) {
             sigaction(number, nullptr, &old);
             if (old.sa_handler != SIG_IGN) sigaction(number, &action, nullptr);
         }
+        // The console mirror going into a pipe whose reader is gone (a pager
+        // closed with the terminal) must not kill the run before the shutdown.
+        std::signal(SIGPIPE, SIG_IGN);
         startSignalWatcher();
     }
     isOpen = true;

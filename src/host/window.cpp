@@ -639,7 +639,9 @@ void idlePoll() {
 void windowInputPoll(bool idle) {
     mayHaveChanged = true;
     bool reached = takeEvents();
-    if (!reached && stepScript(idle && pc::keyboardIdle()) == ScriptStep::Delivered) reached = true;
+    // Without a script nothing is stepped: its settle rule looks at the whole screen.
+    if (!reached && scriptCommandsLeft() > 0 && stepScript(idle && pc::keyboardIdle()) == ScriptStep::Delivered)
+        reached = true;
     if (!idle || reached) {
         idleStreak = 0;
         presentIfDue(false);

@@ -21,7 +21,6 @@ namespace pc {
 namespace {
 
 std::vector<std::string> parameters;
-bool interruptsOn = true;
 bool answerRequests = false;
 bool shutdownBegun = false;
 int firstRequest = -1;
@@ -56,14 +55,6 @@ void endProgram(int status) {
 const std::vector<std::string>& commandLine() { return parameters; }
 void setCommandLine(std::vector<std::string> arguments) { parameters = std::move(arguments); }
 
-// The sound kit's mixer is the only handler that runs on the audio side,
-// and it touches no state of the program's: a sound device's thread mixes on
-// while interrupts are off (taking the device's lock for every glyph cost more
-// than the drawing). The WAV output, which mixes on this thread, still waits
-// for them to be on again.
-void disableInterrupts() { interruptsOn = false; }
-void enableInterrupts() { interruptsOn = true; }
-bool interruptsEnabled() { return interruptsOn; }
 
 void answerShutdownRequests(bool answer) { answerRequests = answer; }
 void shutdownUnderWay() { shutdownBegun = true; }

@@ -18,10 +18,15 @@ struct ProgramEnd {
 // The parameters after the program's name (ParamStr(1..ParamCount)).
 const std::vector<std::string>& commandLine();
 
-// CLI / STI: while interrupts are off, the sound kit's mixer does not run.
-void disableInterrupts();
-void enableInterrupts();
-bool interruptsEnabled();
+// CLI / STI: while interrupts are off, the sound kit's WAV output does not
+// mix. The sound kit's mixer is the only handler on the audio side and it
+// touches no state of the program's, so a sound device's thread mixes on
+// (taking the device's lock for every glyph cost more than the drawing).
+// Inline: glyph drawing does this for every cell.
+inline bool interruptsOn = true;
+inline void disableInterrupts() { interruptsOn = false; }
+inline void enableInterrupts() { interruptsOn = true; }
+inline bool interruptsEnabled() { return interruptsOn; }
 
 // The user asked the program to end from outside: the window was closed
 // (status 0) or SIGINT, SIGTERM or SIGHUP arrived (128 + the signal). While

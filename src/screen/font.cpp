@@ -93,21 +93,21 @@ inline void drawCellRows(uint8_t* bottom, const uint64_t* masks, uint64_t bgByte
 namespace {
 
 // The row-by-row path, out of line so that the direct path keeps its
-// registers: it changes banks per row and falls back to putPixel where a row
-// crosses a bank boundary.
+// registers: it changes banks per row, and a row across a bank boundary is
+// written as two copies, one on each side.
 [[gnu::noinline]] void drawCellRowByRow(uint16_t bottomLine, uint16_t left, uint8_t foreground, uint8_t background,
                                         uint8_t character) {
     const uint64_t* masks = masksOf(character);
     const uint64_t bgBytes = uint64_t{background} * 0x0101010101010101ull;
     const uint64_t diffBytes = uint64_t{static_cast<uint8_t>(foreground ^ background)} * 0x0101010101010101ull;
-    // The window moves only here or in putPixel; take it again after either.
+    // The window moves only here; take it again after a move.
     uint8_t* window = pc::videoWindow();
     uint8_t bank = displayState.currentBank;
     for (int row = 15; row >= 0; --row) {
         const uint16_t line = static_cast<uint16_t>(bottomLine - (15 - row));
         const uint32_t rowLeft = uint32_t{line} * ScreenWidth + left;
         const uint32_t rowBank = bankOf(rowLeft);
-        // R + 8, not R + 7: a row ending on a bank's last byte goes pixel by pixel.
+        // R + 8, not R + 7: a row ending on a bank's last byte is split too.
         if (bankOf(rowLeft + 8) == rowBank) {
             if (static_cast<uint8_t>(rowBank) != bank) {
                 selectWriteBank(static_cast<uint16_t>(rowBank));
@@ -116,10 +116,18 @@ namespace {
             }
             storeRow(window + bankOffsetOf(rowLeft), rowPixels(masks[row], bgBytes, diffBytes));
         } else {
-            const uint8_t bits = FontGlyphs[character][row];
-            for (int c = 0; c < 8; ++c) {
-                const uint8_t colour = (bits & (0x80 >> c)) ? foreground : background;
-                putPixel(static_cast<uint16_t>(left + c), line, colour);
+            // Across a bank's edge: the row's part in this bank, then the rest
+            // at the start of the next, as putPixel would place them pixel by
+            // pixel (left to right, the window moved where the bank changes).
+            const uint64_t pixels = rowPixels(masks[row], bgBytes, diffBytes);
+            uint8_t bytes[8];
+            std::memcpy(bytes, &pixels, 8);
+            const uint32_t here = bankBytes - bankOffsetOf(rowLeft);  // 1..8
+            if (static_cast<uint8_t>(rowBank) != bank) selectWriteBank(static_cast<uint16_t>(rowBank));
+            std::memcpy(pc::videoWindow() + bankOffsetOf(rowLeft), bytes, here);
+            if (here < 8) {
+                selectWriteBank(static_cast<uint16_t>(rowBank + 1));
+                std::memcpy(pc::videoWindow(), bytes + here, 8 - here);
             }
             window = pc::videoWindow();
             bank = displayState.currentBank;
