@@ -1,10 +1,14 @@
 // The issue's modules as the reader meets them: it reads the first 1084
 // bytes and asks the S3M player (signature at 44) before the MOD player
 // (signature at 1080), so a file must carry exactly its own signature.
+// Then as a listener meets them: played once through by libopenmpt, the
+// sound kit's player.
 
 #include <gtest/gtest.h>
+#include <libopenmpt/libopenmpt.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -89,6 +93,45 @@ TEST_P(MusicFile, LayoutMatchesItsHeader) {
       EXPECT_LE(at + le16(data, at), data.size()) << "pattern " << i;
     }
   }
+}
+
+// At least three minutes in one pass (every pattern reached, no second song
+// hidden behind a stop), and on the way no second of silence and no sample
+// at full scale.
+TEST_P(MusicFile, PlaysThreeMinutesWithoutGapOrClipping) {
+  const auto data = readModule(GetParam().name);
+  ASSERT_FALSE(data.empty()) << GetParam().name;
+  int error = 0;
+  openmpt_module* mod = openmpt_module_create_from_memory2(data.data(), data.size(), nullptr, nullptr, nullptr,
+                                                           nullptr, &error, nullptr, nullptr);
+  ASSERT_NE(mod, nullptr) << "libopenmpt error " << error;
+  EXPECT_EQ(openmpt_module_get_num_subsongs(mod), 1);
+  const double seconds = openmpt_module_get_duration_seconds(mod);
+  EXPECT_GE(seconds, 180.0) << GetParam().name;
+
+  constexpr int rate = 11025;
+  std::vector<float> left(rate / 2), right(rate / 2);  // half a second
+  int quiet = 0, longestQuiet = 0, quietAt = 0, windows = 0;
+  size_t fullScale = 0;
+  while (size_t frames = openmpt_module_read_float_stereo(mod, rate, left.size(), left.data(), right.data())) {
+    double sum = 0;
+    for (size_t i = 0; i < frames; ++i) {
+      for (const float x : {left[i], right[i]}) {
+        sum += double(x) * x;
+        if (std::fabs(x) >= 1.0f) ++fullScale;
+      }
+    }
+    ++windows;
+    if (std::sqrt(sum / (2.0 * frames)) < 0.003) {  // under -50 dB
+      if (++quiet > longestQuiet) longestQuiet = quiet, quietAt = windows - quiet;
+    } else {
+      quiet = 0;
+    }
+  }
+  openmpt_module_destroy(mod);
+  EXPECT_GE(windows / 2.0, 180.0) << "what was played";
+  EXPECT_LE(longestQuiet, 1) << "silence from " << quietAt / 2.0 << " s";
+  EXPECT_EQ(fullScale, 0u) << "samples at full scale";
 }
 
 INSTANTIATE_TEST_SUITE_P(Issue, MusicFile,

@@ -96,6 +96,8 @@ class Builder:
         """bars: one string of 16 characters a bar; kit maps a character to
         (instrument, note, volume or None)."""
         for b, text in enumerate(bars):
+            if not text:
+                continue  # a silent bar
             if len(text) != BAR:
                 raise ValueError("drum bar %r is not 16 steps" % text)
             for i, k in enumerate(text):
@@ -139,11 +141,15 @@ class Builder:
                     c.note, c.inst = root, inst
                 c.fx = ("arp", x, y)
 
-    def broken(self, pat, ch, chords, inst, low, figure, vol=None, accent=None):
-        """Broken chords in eighths: figure indexes the stacked chord tones."""
+    def broken(self, pat, ch, chords, inst, low, figure, vol=None, accent=None,
+               top=None):
+        """Broken chords in eighths: figure indexes the stacked chord tones;
+        a tone above `top` is taken an octave down."""
         step = BAR // len(figure)
         for b, name in enumerate(chords):
             tones = chord_notes(name, low, max(figure) + 1)
+            if top is not None:
+                tones = [t - 12 if t > top else t for t in tones]
             for i, k in enumerate(figure):
                 c = pat.cell(b * BAR + i * step, ch)
                 v = accent if (accent is not None and i == 0) else vol
@@ -160,5 +166,24 @@ class Builder:
                     c.note, c.inst, c.vol = tones[d], inst, vol
 
     def off(self, pat, chs, row):
+        """Silence the channels from `row` to the end of the pattern: a note
+        off there, and nothing (no new note, no effect) after it."""
         for ch in chs:
-            pat.cell(row, ch).note = OFF
+            for r in range(row, 64):
+                c = pat.cell(r, ch)
+                c.note = OFF if r == row else None
+                c.inst = c.vol = c.fx = None
+
+
+SHARP_NAMES = ["C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"]
+
+
+def transpose_chord(name, semis):
+    """'Bm' up 2 -> 'C#m'; the quality is kept."""
+    pc = {"C": 0, "D": 2, "E": 4, "F": 5, "G": 7, "A": 9, "B": 11}[name[0]]
+    rest = name[1:]
+    if rest[:1] == "#":
+        pc, rest = pc + 1, rest[1:]
+    elif rest[:1] == "b":
+        pc, rest = pc - 1, rest[1:]
+    return SHARP_NAMES[(pc + semis) % 12] + rest

@@ -70,8 +70,23 @@ class Song:
         return len(self.instruments)
 
     def seconds(self):
-        rows = len(self.order) * ROWS
-        return rows * self.speed * 2.5 / self.tempo
+        """Playing time of one pass, following speed and tempo changes and
+        pattern breaks (a break jumps to row 0 of the next order)."""
+        speed, tempo, total = self.speed, self.tempo, 0.0
+        for index in self.order:
+            for row in self.patterns[index].rows:
+                broke = False
+                for cell in row:
+                    if cell.fx and cell.fx[0] == "speed":
+                        speed = cell.fx[1]
+                    elif cell.fx and cell.fx[0] == "tempo":
+                        tempo = cell.fx[1]
+                    elif cell.fx and cell.fx[0] == "break":
+                        broke = True
+                total += speed * 2.5 / tempo
+                if broke:
+                    break
+        return total
 
 
 def quantise(data):

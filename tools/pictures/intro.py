@@ -13,11 +13,21 @@ GREY0, GREY_N = 110, 48
 RED0, RED_N = 158, 32
 BLUE0, BLUE_N = 190, 64  # 190..253: stops just below the particles' entry
 
-# Dithered in horizontal runs, so that the PCX coding keeps both pictures small.
-gold = streakRamp(GOLD0, GOLD_N, 4)
-blue = streakRamp(BLUE0, BLUE_N, 8)
-grey = streakRamp(GREY0, GREY_N, 4)
-red = streakRamp(RED0, RED_N, 4)
+# Dithered in horizontal runs, so that the PCX coding keeps both pictures
+# small; setRun picks the run length (longer runs, smaller files).
+RUN = 4
+
+
+def setRun(run):
+    global RUN, gold, blue, grey, red
+    RUN = run
+    gold = streakRamp(GOLD0, GOLD_N, run)
+    blue = streakRamp(BLUE0, BLUE_N, 2 * run)
+    grey = streakRamp(GREY0, GREY_N, run)
+    red = streakRamp(RED0, RED_N, run)
+
+
+setRun(4)
 
 
 def at(start, count, t):
@@ -66,7 +76,7 @@ def milkyWay(img):
         for x in range(640):
             d = abs((bx - ax) * (ay - y) - (ax - x) * (by - ay)) / length
             band = math.exp(-(d / 75.0) ** 2) * (0.25 + 0.75 * smoothNoise(x, y, 90, 97, 4))
-            if hashUnit(x // 4, y, 5) < band * 0.7:
+            if hashUnit(x // RUN, y, 5) < band * 0.7:
                 put(img, x, y, blue(0.06 + 0.28 * band, x, y))
 
 
@@ -98,7 +108,7 @@ def title():
     for y in range(392, 480):
         t = (y - 392) / 88
         for x in range(640):
-            if (BAYER4[y & 3][(x // 8) & 3] + 0.5) / 16.0 < t * 0.95:
+            if (BAYER4[y & 3][(x // (2 * RUN)) & 3] + 0.5) / 16.0 < t * 0.95:
                 put(img, x, y, blue(0.04 + 0.22 * t, x, y))
     box = bigText(img, "KORVENTA", 320, 96, 3, gold, at(GOLD0, GOLD_N, 1.0), at(GOLD0, GOLD_N, 0.08),
                   spacing=0, glow=at(RED0, RED_N, 0.04))

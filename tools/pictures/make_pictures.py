@@ -56,15 +56,16 @@ def allPictures():
         checkRange(name, out[name][0], 0, 99)
 
     for name, draw in (("VLLOGO", intro.logo), ("FOCIM", intro.title)):
+        intro.setRun(RUNS[name])
         img, ipal = draw()
         if 254 in set(img["px"]):
             raise SystemExit(f"{name}: a pixel uses the particle colour 254")
         out[name] = (img, ipal)
 
-    out["STUDIO"] = scenes.studio()
-    out["VAROS"] = scenes.city()
-    out["PORTRE"] = scenes.staff()
-    out["PARTI"] = scenes.partyHall()
+    for name, draw in (("STUDIO", scenes.studio), ("VAROS", scenes.city), ("PORTRE", scenes.staff),
+                       ("PARTI", scenes.partyHall)):
+        scenes.RUN = RUNS[name]
+        out[name] = draw()
 
     ipal = inline.palette()
     for name, draw in (("KORONG", inline.disc), ("ANTENNA", inline.antenna), ("FLOPPY", inline.floppy)):
@@ -73,6 +74,10 @@ def allPictures():
         out[name] = (img, ipal)
     return out
 
+
+# The run length of each picture's dither (see streakRamp): the shortest that
+# keeps the PCX under 110 KB, since the issue wants its pictures rich.
+RUNS = {"VLLOGO": 1, "FOCIM": 2, "STUDIO": 6, "VAROS": 1, "PORTRE": 4, "PARTI": 3}
 
 SIZES = {"MENUKEP": (640, 480), "VLLOGO": (640, 480), "FOCIM": (640, 480), "STUDIO": (640, 480),
          "VAROS": (320, 200), "PORTRE": (640, 480), "PARTI": (640, 480), "OPTICSU": (20, 40)}

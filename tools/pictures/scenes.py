@@ -7,8 +7,12 @@ from canvas import *  # noqa: F403
 
 # Gradients here are dithered in short horizontal runs (streakRamp), and
 # flat fills stay flat: per-pixel grain would double a picture's PCX size.
+# RUN is the run length, set per picture by make_pictures.py.
+RUN = 8
+
+
 def ramp(start, count):
-    return streakRamp(start, count, 8)
+    return streakRamp(start, count, RUN)
 
 
 def finish(img, ramps, amount=0.8, seed=0):
@@ -197,7 +201,7 @@ def studio():
 # --- A city at night (320 x 200) ----------------------------------------------------------
 
 def city():
-    SKY, BLD, WIN, WATER, MOON = 192, 1, 33, 65, 97
+    SKY, BLD, WIN, WATER, MOON = 192, 1, 33, 65, 113  # 100..109: the reader's colours
     pal = newPalette()
     setRamp(pal, SKY, 64, [(4, 4, 20), (24, 16, 60), (90, 40, 100), (220, 110, 80), (255, 190, 110)])
     setRamp(pal, BLD, 32, [(2, 2, 8), (20, 20, 40), (60, 56, 90)])
@@ -393,19 +397,20 @@ def staff():
 # --- The hall of Lidérc Party '96 (640 x 480) ------------------------------------------------
 
 def partyHall():
-    WALL, FLOOR, SCR, WOOD, CRT, PEOPLE, BEAM, LAMP = 1, 41, 81, 121, 145, 177, 209, 233
+    # 100..109 hold the reader's colours: no ramp runs through them.
+    WALL, FLOOR, SCR, WOOD, CRT, PEOPLE, BEAM, LAMP = 1, 41, 110, 150, 170, 200, 224, 240
     pal = newPalette()
     setRamp(pal, WALL, 40, [(6, 6, 16), (30, 30, 56), (80, 76, 110)])
     setRamp(pal, FLOOR, 40, [(14, 8, 4), (90, 56, 28), (190, 130, 70)])
     setRamp(pal, SCR, 40, [(10, 0, 30), (90, 30, 160), (255, 140, 220), (255, 250, 240)])
-    setRamp(pal, WOOD, 24, [(20, 14, 8), (120, 90, 60)])
-    setRamp(pal, CRT, 32, [(4, 10, 8), (30, 120, 100), (180, 255, 230)])
-    setRamp(pal, PEOPLE, 32, [(4, 4, 8), (40, 34, 50), (110, 90, 100)])
-    setRamp(pal, BEAM, 24, [(30, 20, 60), (200, 170, 255)])
+    setRamp(pal, WOOD, 20, [(20, 14, 8), (120, 90, 60)])
+    setRamp(pal, CRT, 30, [(4, 10, 8), (30, 120, 100), (180, 255, 230)])
+    setRamp(pal, PEOPLE, 24, [(4, 4, 8), (40, 34, 50), (110, 90, 100)])
+    setRamp(pal, BEAM, 16, [(30, 20, 60), (200, 170, 255)])
     setRamp(pal, LAMP, 16, [(80, 60, 20), (255, 240, 180)])
     setUiColours(pal)
-    wall, floor, scr, wood, crt, ppl = (ramp(WALL, 40), ramp(FLOOR, 40), ramp(SCR, 40), ramp(WOOD, 24),
-                                        ramp(CRT, 32), ramp(PEOPLE, 32))
+    wall, floor, scr, wood, crt, ppl = (ramp(WALL, 40), ramp(FLOOR, 40), ramp(SCR, 40), ramp(WOOD, 20),
+                                        ramp(CRT, 30), ramp(PEOPLE, 24))
     img = newImage(640, 480)
     horizon = 250
     # The gym: dark walls with wall bars, a high window row, the floor in perspective.
@@ -414,10 +419,10 @@ def partyHall():
         fillRect(img, x, 30, x + 40, 50, at(WALL, 40, 0.75))
         fillRect(img, x + 19, 30, x + 21, 50, at(WALL, 40, 0.35))
     for x in range(4, 636, 22):
-        fillRect(img, x, 150, x + 2, horizon, at(WOOD, 24, 0.5))
+        fillRect(img, x, 150, x + 2, horizon, at(WOOD, 20, 0.5))
     for y in range(156, horizon, 12):
-        fillRect(img, 0, y, 110, y + 1, at(WOOD, 24, 0.6))
-        fillRect(img, 530, y, 639, y + 1, at(WOOD, 24, 0.6))
+        fillRect(img, 0, y, 110, y + 1, at(WOOD, 20, 0.6))
+        fillRect(img, 530, y, 639, y + 1, at(WOOD, 20, 0.6))
     fillRect(img, 0, horizon, 639, 479, lambda x, y: floor(0.25 + 0.55 * (y - horizon) / 230, x, y))
     for k in range(-8, 9):
         line(img, 320 + k * 20, horizon, 320 + k * 140, 479, at(FLOOR, 40, 0.15))
@@ -443,27 +448,27 @@ def partyHall():
     # Light beams from the stage.
     for bx, tx in ((120, 260), (520, 380)):
         fillPolygon(img, [(bx - 6, horizon), (bx + 6, horizon), (tx + 30, 0), (tx - 30, 0)],
-                    vgrad(ramp(BEAM, 24), 0, horizon, 0.55, 0.1))
+                    vgrad(ramp(BEAM, 16), 0, horizon, 0.55, 0.1))
     # Rows of tables with monitors and the backs of the sceners' heads.
     rnd = random.Random(96)
     for row, (y, scale) in enumerate(((285, 0.55), (335, 0.75), (400, 1.0))):
         tw = int(560 * scale) + 60
         x0 = 320 - tw // 2
-        fillRect(img, x0, y, x0 + tw, y + int(10 * scale), at(WOOD, 24, 0.7))
-        fillRect(img, x0, y + int(10 * scale), x0 + tw, y + int(14 * scale), at(WOOD, 24, 0.25))
+        fillRect(img, x0, y, x0 + tw, y + int(10 * scale), at(WOOD, 20, 0.7))
+        fillRect(img, x0, y + int(10 * scale), x0 + tw, y + int(14 * scale), at(WOOD, 20, 0.25))
         mw, mh = int(46 * scale), int(38 * scale)
         n = tw // (mw + int(18 * scale))
         for k in range(n):
             mx = x0 + 10 + k * (mw + int(18 * scale))
-            fillRect(img, mx, y - mh, mx + mw, y - 1, at(PEOPLE, 32, 0.55))
+            fillRect(img, mx, y - mh, mx + mw, y - 1, at(PEOPLE, 24, 0.55))
             fillRect(img, mx + 3, y - mh + 3, mx + mw - 3, y - 8, lambda xx, yy, t=rnd.random():
                      crt(0.3 + 0.5 * t + 0.2 * math.sin(yy * 0.8), xx, yy))
             # A head and shoulders in front of most monitors.
             if rnd.random() < 0.75:
                 hx = mx + mw // 2 + rnd.randrange(-6, 7)
                 hy = y + int(22 * scale)
-                fillEllipse(img, hx, hy + int(26 * scale), int(24 * scale), int(20 * scale), at(PEOPLE, 32, 0.2))
-                fillEllipse(img, hx, hy, int(11 * scale), int(13 * scale), at(PEOPLE, 32, 0.05 + 0.1 * rnd.random()))
+                fillEllipse(img, hx, hy + int(26 * scale), int(24 * scale), int(20 * scale), at(PEOPLE, 24, 0.2))
+                fillEllipse(img, hx, hy, int(11 * scale), int(13 * scale), at(PEOPLE, 24, 0.05 + 0.1 * rnd.random()))
     # Lamps along the ceiling.
     for x in range(60, 640, 130):
         fillEllipse(img, x, 12, 14, 5, at(LAMP, 16, 1.0))
