@@ -32,6 +32,44 @@ struct OpenFile {
 OpenFile files[HandleCount];
 
 std::string driveCFolder = ".";
+std::string fullFolder;  // host side: a folder whose disk is full (real path)
+
+// A created file's data lies in a file of this prefix beside its target until
+// it is closed; one left by a run that never closed it is removed at the next.
+constexpr const char* TemporaryPrefix = ".kt11-";
+
+std::string realFolder(const std::string& folder) {
+    char* real = realpath(folder.c_str(), nullptr);
+    if (!real) return {};
+    std::string out = real;
+    std::free(real);
+    return out;
+}
+
+bool onFullDisk(const std::string& target) {
+    if (fullFolder.empty()) return false;
+    const size_t slash = target.rfind('/');
+    return realFolder(slash == std::string::npos ? "." : target.substr(0, slash)) == fullFolder;
+}
+
+void removeTemporariesIn(const std::string& folder, int depth) {
+    DIR* d = opendir(folder.c_str());
+    if (!d) return;
+    std::vector<std::string> folders;
+    while (dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        const std::string path = folder + "/" + name;
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0) continue;
+        if (S_ISREG(st.st_mode) && name.rfind(TemporaryPrefix, 0) == 0)
+            unlink(path.c_str());
+        else if (S_ISDIR(st.st_mode) && depth > 0)
+            folders.push_back(path);
+    }
+    closedir(d);
+    for (const std::string& f : folders) removeTemporariesIn(f, depth - 1);
+}
 
 // Hidden, system and archive bits have no home in host files; they are
 // kept for the run, by host path. Read-only is the write permission.
@@ -195,7 +233,7 @@ DosError dosCreate(std::string_view name, FileHandle* handle) {
     FileHandle h;
     if (DosError e = newHandle(&h)) return e;
     size_t slash = path.rfind('/');
-    std::string temporary = path.substr(0, slash + 1) + ".kt11-" + path.substr(slash + 1) + "-XXXXXX";
+    std::string temporary = path.substr(0, slash + 1) + TemporaryPrefix + path.substr(slash + 1) + "-XXXXXX";
     std::vector<char> buffer(temporary.begin(), temporary.end());
     buffer.push_back('\0');
     int fd = mkstemp(buffer.data());
@@ -233,6 +271,10 @@ DosError dosWrite(FileHandle handle, const void* buffer, uint32_t length, uint32
     if (f->mode == OpenMode::Read) return DosAccessDenied;
     if (length == 0) return dosTruncate(handle);
     const uint8_t* in = static_cast<const uint8_t*>(buffer);
+    if (!f->target.empty() && onFullDisk(f->target)) {
+        f->failed = true;
+        return DosWriteFault;
+    }
     while (*done < length) {
         ssize_t n = ::write(f->fd, in + *done, length - *done);
         if (n < 0) {
@@ -358,11 +400,22 @@ void dosResetHandles() {
     for (OpenFile& f : files)
         if (f.open) discard(f);
     extraAttributes.clear();
+    fullFolder.clear();
 }
 
 void dosCloseAll() {
     for (int h = FirstHandle; h < HandleCount; ++h)
         if (files[h].open) dosClose(FileHandle(h));
+}
+
+void dosRemoveTemporaries() {
+    removeTemporariesIn(".", 0);
+    // C:\ and the folders in it, such as C:\KT#11 of the settings file.
+    removeTemporariesIn(driveCFolder, 1);
+}
+
+void setFullDiskFolder(std::string_view folder) {
+    fullFolder = folder.empty() ? std::string() : realFolder(std::string(folder));
 }
 
 void setDriveCFolder(std::string_view folder) {
