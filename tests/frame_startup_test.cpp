@@ -70,7 +70,7 @@ TEST_F(StartUpEndToEnd, NoVesaPrintsOnlyTheErrorLine) {
 TEST_F(StartUpEndToEnd, TheTemporariesOfAnInterruptedRunGoAtTheNextStart) {
     copyIssue(true);
     fs::create_directories(work / "c" / "KT#11");
-    const fs::path leftovers[] = {work / "run" / ".kt11-KT#11.CFG-Ab12Cd", work / "c" / "KT#11" / ".kt11-KT#11.CFG-x"};
+    const fs::path leftovers[] = {work / "run" / ".kt11-KT#11.CFG-Ab12Cd", work / "c" / "KT#11" / ".kt11-KT#11.CFG-x0Y1z2"};
     for (const fs::path& p : leftovers) std::ofstream(p) << "half a record";
     // Even a run that ends at its first check starts by clearing them.
     EXPECT_EQ(runReader({{"KT11_VESA", "0"}}).status, 5);

@@ -2,6 +2,7 @@
 // that stands for C:\.
 #include "pc/dos.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -52,6 +53,19 @@ bool onFullDisk(const std::string& target) {
     return realFolder(slash == std::string::npos ? "." : target.substr(0, slash)) == fullFolder;
 }
 
+// Exactly what dosCreate makes: the prefix, the target's name, '-' and the
+// six characters mkstemp chose; other files of that prefix are not ours.
+bool isTemporaryName(const std::string& name) {
+    const size_t prefix = std::strlen(TemporaryPrefix);
+    if (name.size() < prefix + 8 || name.compare(0, prefix, TemporaryPrefix) != 0) return false;
+    const size_t dash = name.size() - 7;
+    if (name[dash] != '-') return false;
+    for (size_t i = dash + 1; i < name.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+    std::string target;
+    return dosNameOf(name.substr(prefix, dash - prefix), &target);
+}
+
 void removeTemporariesIn(const std::string& folder, int depth) {
     DIR* d = opendir(folder.c_str());
     if (!d) return;
@@ -62,7 +76,7 @@ void removeTemporariesIn(const std::string& folder, int depth) {
         const std::string path = folder + "/" + name;
         struct stat st;
         if (lstat(path.c_str(), &st) != 0) continue;
-        if (S_ISREG(st.st_mode) && name.rfind(TemporaryPrefix, 0) == 0)
+        if (S_ISREG(st.st_mode) && isTemporaryName(name))
             unlink(path.c_str());
         else if (S_ISDIR(st.st_mode) && depth > 0)
             folders.push_back(path);
