@@ -29,6 +29,10 @@ struct OpenFile {
     std::string target;     // a created file: where it goes on close
     std::string temporary;  // a created file: where its data is until then
     bool failed = false;    // a created file whose data did not all reach the disk
+    // The file pointer is kept here and reads and writes say where they go:
+    // a seek costs no system call (the search seeks before every read and
+    // every line it writes).
+    off_t position = 0;
 };
 OpenFile files[HandleCount];
 
@@ -267,13 +271,14 @@ DosError dosRead(FileHandle handle, void* buffer, uint32_t length, uint32_t* don
     if (f->mode == OpenMode::Write) return DosAccessDenied;
     uint8_t* out = static_cast<uint8_t*>(buffer);
     while (*done < length) {
-        ssize_t n = ::read(f->fd, out + *done, length - *done);
+        ssize_t n = ::pread(f->fd, out + *done, length - *done, f->position);
         if (n < 0) {
             if (errno == EINTR) continue;
             return *done ? DosOk : DosReadFault;
         }
         if (n == 0) break;
         *done += uint32_t(n);
+        f->position += n;
     }
     return DosOk;
 }
@@ -290,7 +295,7 @@ DosError dosWrite(FileHandle handle, const void* buffer, uint32_t length, uint32
         return DosWriteFault;
     }
     while (*done < length) {
-        ssize_t n = ::write(f->fd, in + *done, length - *done);
+        ssize_t n = ::pwrite(f->fd, in + *done, length - *done, f->position);
         if (n < 0) {
             if (errno == EINTR) continue;
             f->failed = true;
@@ -298,6 +303,7 @@ DosError dosWrite(FileHandle handle, const void* buffer, uint32_t length, uint32
             return *done ? DosOk : DosWriteFault;
         }
         *done += uint32_t(n);
+        f->position += n;
     }
     return DosOk;
 }
@@ -305,10 +311,16 @@ DosError dosWrite(FileHandle handle, const void* buffer, uint32_t length, uint32
 DosError dosSeek(FileHandle handle, int32_t distance, SeekFrom from, uint32_t* position) {
     OpenFile* f = fileOf(handle);
     if (!f) return DosInvalidHandle;
-    int whence = from == SeekFrom::Start ? SEEK_SET : from == SeekFrom::Current ? SEEK_CUR : SEEK_END;
-    off_t offset = from == SeekFrom::Start ? off_t(uint32_t(distance)) : off_t(distance);
-    off_t at = lseek(f->fd, offset, whence);
+    off_t at = from == SeekFrom::Start ? off_t(uint32_t(distance)) : off_t(distance);
+    if (from == SeekFrom::Current) at += f->position;
+    if (from == SeekFrom::End) {
+        struct stat st;
+        if (fstat(f->fd, &st) != 0) return DosSeekError;
+        at += st.st_size;
+    }
+    // Before the start is an error, as lseek has it; past the end is not.
     if (at < 0) return DosSeekError;
+    f->position = at;
     *position = uint32_t(at);
     return DosOk;
 }
@@ -317,8 +329,7 @@ DosError dosTruncate(FileHandle handle) {
     OpenFile* f = fileOf(handle);
     if (!f) return DosInvalidHandle;
     if (f->mode == OpenMode::Read) return DosAccessDenied;
-    off_t at = lseek(f->fd, 0, SEEK_CUR);
-    if (at < 0 || ftruncate(f->fd, at) != 0) return DosWriteFault;
+    if (ftruncate(f->fd, f->position) != 0) return DosWriteFault;
     return DosOk;
 }
 
