@@ -15,6 +15,7 @@
 #include "common/state.h"
 #include "frame/startup.h"
 #include "host/render.h"
+#include "host/window.h"
 #include "ktbuild/ktbuild.h"
 #include "pc/dos.h"
 #include "pc/keyboard.h"
@@ -113,6 +114,29 @@ void BM_DrawFullPage(benchmark::State& state) {
     state.counters["windowMovesPerPage"] = double(pc::windowMoves()) / double(state.iterations());
 }
 BENCHMARK(BM_DrawFullPage);
+
+// The same drawing while a sound device is open and its thread mixes
+// (SDL's dummy driver): interrupts go off for every glyph.
+void BM_DrawFullPageWithSoundDeviceOpen(benchmark::State& state) {
+    prepareMachine();
+    toFirstPage();
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const bool open = host::windowAudioOpen(44100, 2, 16, [](uint8_t* bytes, int frames) {
+        std::memset(bytes, 0, size_t(frames) * 4);
+    });
+    if (!open) {
+        state.SkipWithError("no sound device could be opened");
+        return;
+    }
+    for (auto _ : state) {
+        toFirstPageInWindow();
+        kt::drawPage();
+        benchmark::DoNotOptimize(pc::videoMemory()[116 * 640 + 12]);
+    }
+    host::windowAudioClose();
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(PageBytes));
+}
+BENCHMARK(BM_DrawFullPageWithSoundDeviceOpen);
 
 void BM_MemsetPageBytes(benchmark::State& state) {
     std::vector<uint8_t> screen(PageBytes);

@@ -67,6 +67,17 @@ TEST_F(StartUpEndToEnd, NoVesaPrintsOnlyTheErrorLine) {
     EXPECT_EQ(r.out, "HIBA: Nem találtam VESA SVGA-t (Tölts be egy drivert, pl. UNIVBE)\n");
 }
 
+TEST_F(StartUpEndToEnd, TheTemporariesOfAnInterruptedRunGoAtTheNextStart) {
+    copyIssue(true);
+    fs::create_directories(work / "c" / "KT#11");
+    const fs::path leftovers[] = {work / "run" / ".kt11-KT#11.CFG-Ab12Cd", work / "c" / "KT#11" / ".kt11-KT#11.CFG-x0Y1z2"};
+    for (const fs::path& p : leftovers) std::ofstream(p) << "half a record";
+    // Even a run that ends at its first check starts by clearing them.
+    EXPECT_EQ(runReader({{"KT11_VESA", "0"}}).status, 5);
+    for (const fs::path& p : leftovers) EXPECT_FALSE(fs::exists(p)) << p;
+    EXPECT_TRUE(fs::exists(work / "run" / "KT#11.DAT"));
+}
+
 TEST_F(StartUpEndToEnd, MissingDataFileAfterTheBanner) {
     copyIssue(false);
     const ReaderRun r = runReader({});

@@ -71,8 +71,9 @@ void writeFixtureIssue(const fs::path& dir) {
     kesz.pixels.assign(9, 0xC7);
     std::vector<uint8_t> pcx = ktb::encodePcx(kesz);
     writeText(dir / "pictures/KESZ.PCX", std::string(pcx.begin(), pcx.end()));
-    static const char moduleBytes[] = "not really a module, but bytes to copy\0\x01";
-    writeText(dir / "music/ZENE.MOD", std::string(moduleBytes, sizeof moduleBytes - 1));
+    // A module the sound kit plays: the builder loads it to check.
+    fs::create_directories(dir / "music");
+    fs::copy_file(fs::path(KT11_SOURCE_DIR) / "issue" / "music" / "KT#11_01.MOD", dir / "music/ZENE.MOD");
     writeText(dir / "music/notes.txt", "not a module: left out");
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sys/stat.h>
 
 #include "pc/dos.h"
@@ -94,6 +95,23 @@ TEST_F(DosTest, HungarianNamesAreTheirUtf8TextOnTheHost) {
     ASSERT_EQ(pc::dosCreate("\xB0\xDB.\x9D", &h), pc::DosOk);
     ASSERT_EQ(pc::dosClose(h), pc::DosOk);
     EXPECT_TRUE(fs::exists(workDir() / "░█.§"));
+}
+
+// What a run that never closed its creations left behind goes at the next start.
+TEST_F(DosTest, TemporariesOfAnEarlierRunAreRemovedAtStart) {
+    fs::create_directories(driveC() / "KT#11" / "DEEPER");
+    const fs::path leftovers[] = {workDir() / ".kt11-KT#11.CFG-a1b2c3", driveC() / ".kt11-X.TXT-000000",
+                                  workDir() / ".kt11-ÁRVÍZ.TXT-Zz09aB",
+                                  driveC() / "KT#11" / ".kt11-KT#11.CFG-zzzzzz"};
+    // Files of the prefix that are not the DOS layer's (a launcher's own stamp) stay.
+    const fs::path kept[] = {workDir() / "KT#11.CFG", workDir() / "kt11-001.png", workDir() / "a.kt11-x",
+                             workDir() / ".kt11-issue", workDir() / ".kt11-KT#11.CFG-abc", workDir() / ".kt11-a b-abcdef",
+                             driveC() / "KT#11" / "KT#11.CFG", driveC() / "KT#11" / "DEEPER" / ".kt11-too-deep"};
+    for (const fs::path& p : leftovers) std::ofstream(p) << "half";
+    for (const fs::path& p : kept) std::ofstream(p) << "whole";
+    pc::dosRemoveTemporaries();
+    for (const fs::path& p : leftovers) EXPECT_FALSE(fs::exists(p)) << p;
+    for (const fs::path& p : kept) EXPECT_TRUE(fs::exists(p)) << p;
 }
 
 TEST_F(DosTest, DriveCIsTheConfiguredFolder) {

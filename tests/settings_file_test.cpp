@@ -232,6 +232,26 @@ TEST_F(SettingsFileTest, AReadOnlyFileIsReadStaysReadOnlyAndTheNextSaveGoesToDri
     EXPECT_EQ(readFile(Local), recordBytes(3, 150));
 }
 
+TEST_F(SettingsFileTest, AFullDiskSendsTheSaveToDriveCAndLeavesTheOldFileWhole) {
+    writeFile(Local, recordBytes(0, 90));
+    kt::loadSettings();
+    kt::textBrightness = 222;
+    pc::setFullDiskFolder(workDir().string());
+
+    kt::saveSettings();
+    EXPECT_EQ(readFile(Local), recordBytes(0, 90)) << "the old record is neither cut nor replaced";
+    EXPECT_EQ(kt::settingsFileName, kt::FallbackSettingsName);
+    EXPECT_EQ(readFile(fallback()), recordBytes(0, 222));
+    for (const auto& e : fs::directory_iterator(workDir()))
+        EXPECT_NE(e.path().filename().string().rfind(".kt11-", 0), 0u) << "left behind: " << e.path();
+
+    // The next run reads it from there.
+    pc::setFullDiskFolder("");
+    resetState();
+    kt::loadSettings();
+    EXPECT_EQ(kt::textBrightness, 222);
+}
+
 TEST_F(SettingsFileTest, DriveCIsReadFirstWhenBothExistAndTheLocalFileIsLeftAlone) {
     writeFile(Local, recordBytes(0, 90));
     fs::create_directories(fallback().parent_path());

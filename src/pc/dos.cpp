@@ -2,6 +2,7 @@
 // that stands for C:\.
 #include "pc/dos.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -28,10 +29,65 @@ struct OpenFile {
     std::string target;     // a created file: where it goes on close
     std::string temporary;  // a created file: where its data is until then
     bool failed = false;    // a created file whose data did not all reach the disk
+    // The file pointer is kept here and reads and writes say where they go:
+    // a seek costs no system call (the search seeks before every read and
+    // every line it writes).
+    off_t position = 0;
 };
 OpenFile files[HandleCount];
 
 std::string driveCFolder = ".";
+std::string fullFolder;  // host side: a folder whose disk is full (real path)
+
+// A created file's data lies in a file of this prefix beside its target until
+// it is closed; one left by a run that never closed it is removed at the next.
+constexpr const char* TemporaryPrefix = ".kt11-";
+
+std::string realFolder(const std::string& folder) {
+    char* real = realpath(folder.c_str(), nullptr);
+    if (!real) return {};
+    std::string out = real;
+    std::free(real);
+    return out;
+}
+
+bool onFullDisk(const std::string& target) {
+    if (fullFolder.empty()) return false;
+    const size_t slash = target.rfind('/');
+    return realFolder(slash == std::string::npos ? "." : target.substr(0, slash)) == fullFolder;
+}
+
+// Exactly what dosCreate makes: the prefix, the target's name, '-' and the
+// six characters mkstemp chose; other files of that prefix are not ours.
+bool isTemporaryName(const std::string& name) {
+    const size_t prefix = std::strlen(TemporaryPrefix);
+    if (name.size() < prefix + 8 || name.compare(0, prefix, TemporaryPrefix) != 0) return false;
+    const size_t dash = name.size() - 7;
+    if (name[dash] != '-') return false;
+    for (size_t i = dash + 1; i < name.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+    std::string target;
+    return dosNameOf(name.substr(prefix, dash - prefix), &target);
+}
+
+void removeTemporariesIn(const std::string& folder, int depth) {
+    DIR* d = opendir(folder.c_str());
+    if (!d) return;
+    std::vector<std::string> folders;
+    while (dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        const std::string path = folder + "/" + name;
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0) continue;
+        if (S_ISREG(st.st_mode) && isTemporaryName(name))
+            unlink(path.c_str());
+        else if (S_ISDIR(st.st_mode) && depth > 0)
+            folders.push_back(path);
+    }
+    closedir(d);
+    for (const std::string& f : folders) removeTemporariesIn(f, depth - 1);
+}
 
 // Hidden, system and archive bits have no home in host files; they are
 // kept for the run, by host path. Read-only is the write permission.
@@ -195,7 +251,7 @@ DosError dosCreate(std::string_view name, FileHandle* handle) {
     FileHandle h;
     if (DosError e = newHandle(&h)) return e;
     size_t slash = path.rfind('/');
-    std::string temporary = path.substr(0, slash + 1) + ".kt11-" + path.substr(slash + 1) + "-XXXXXX";
+    std::string temporary = path.substr(0, slash + 1) + TemporaryPrefix + path.substr(slash + 1) + "-XXXXXX";
     std::vector<char> buffer(temporary.begin(), temporary.end());
     buffer.push_back('\0');
     int fd = mkstemp(buffer.data());
@@ -215,13 +271,14 @@ DosError dosRead(FileHandle handle, void* buffer, uint32_t length, uint32_t* don
     if (f->mode == OpenMode::Write) return DosAccessDenied;
     uint8_t* out = static_cast<uint8_t*>(buffer);
     while (*done < length) {
-        ssize_t n = ::read(f->fd, out + *done, length - *done);
+        ssize_t n = ::pread(f->fd, out + *done, length - *done, f->position);
         if (n < 0) {
             if (errno == EINTR) continue;
             return *done ? DosOk : DosReadFault;
         }
         if (n == 0) break;
         *done += uint32_t(n);
+        f->position += n;
     }
     return DosOk;
 }
@@ -233,8 +290,12 @@ DosError dosWrite(FileHandle handle, const void* buffer, uint32_t length, uint32
     if (f->mode == OpenMode::Read) return DosAccessDenied;
     if (length == 0) return dosTruncate(handle);
     const uint8_t* in = static_cast<const uint8_t*>(buffer);
+    if (!f->target.empty() && onFullDisk(f->target)) {
+        f->failed = true;
+        return DosWriteFault;
+    }
     while (*done < length) {
-        ssize_t n = ::write(f->fd, in + *done, length - *done);
+        ssize_t n = ::pwrite(f->fd, in + *done, length - *done, f->position);
         if (n < 0) {
             if (errno == EINTR) continue;
             f->failed = true;
@@ -242,6 +303,7 @@ DosError dosWrite(FileHandle handle, const void* buffer, uint32_t length, uint32
             return *done ? DosOk : DosWriteFault;
         }
         *done += uint32_t(n);
+        f->position += n;
     }
     return DosOk;
 }
@@ -249,10 +311,16 @@ DosError dosWrite(FileHandle handle, const void* buffer, uint32_t length, uint32
 DosError dosSeek(FileHandle handle, int32_t distance, SeekFrom from, uint32_t* position) {
     OpenFile* f = fileOf(handle);
     if (!f) return DosInvalidHandle;
-    int whence = from == SeekFrom::Start ? SEEK_SET : from == SeekFrom::Current ? SEEK_CUR : SEEK_END;
-    off_t offset = from == SeekFrom::Start ? off_t(uint32_t(distance)) : off_t(distance);
-    off_t at = lseek(f->fd, offset, whence);
+    off_t at = from == SeekFrom::Start ? off_t(uint32_t(distance)) : off_t(distance);
+    if (from == SeekFrom::Current) at += f->position;
+    if (from == SeekFrom::End) {
+        struct stat st;
+        if (fstat(f->fd, &st) != 0) return DosSeekError;
+        at += st.st_size;
+    }
+    // Before the start is an error, as lseek has it; past the end is not.
     if (at < 0) return DosSeekError;
+    f->position = at;
     *position = uint32_t(at);
     return DosOk;
 }
@@ -261,8 +329,7 @@ DosError dosTruncate(FileHandle handle) {
     OpenFile* f = fileOf(handle);
     if (!f) return DosInvalidHandle;
     if (f->mode == OpenMode::Read) return DosAccessDenied;
-    off_t at = lseek(f->fd, 0, SEEK_CUR);
-    if (at < 0 || ftruncate(f->fd, at) != 0) return DosWriteFault;
+    if (ftruncate(f->fd, f->position) != 0) return DosWriteFault;
     return DosOk;
 }
 
@@ -358,11 +425,22 @@ void dosResetHandles() {
     for (OpenFile& f : files)
         if (f.open) discard(f);
     extraAttributes.clear();
+    fullFolder.clear();
 }
 
 void dosCloseAll() {
     for (int h = FirstHandle; h < HandleCount; ++h)
         if (files[h].open) dosClose(FileHandle(h));
+}
+
+void dosRemoveTemporaries() {
+    removeTemporariesIn(".", 0);
+    // C:\ and the folders in it, such as C:\KT#11 of the settings file.
+    removeTemporariesIn(driveCFolder, 1);
+}
+
+void setFullDiskFolder(std::string_view folder) {
+    fullFolder = folder.empty() ? std::string() : realFolder(std::string(folder));
 }
 
 void setDriveCFolder(std::string_view folder) {

@@ -66,5 +66,11 @@ void dosResetHandles();
 void dosCloseAll();
 // Host folder that stands for C:\ (KT11_DRIVE_C).
 void setDriveCFolder(std::string_view folder);
+// Program start: removes what creations of an earlier run left behind (files
+// whose name starts with ".kt11-") in the current directory, C:\ and its folders.
+void dosRemoveTemporaries();
+// Host side, for tests: the disk of this folder is full, so writes into files
+// created there fail as a full disk fails them (empty: no folder is full).
+void setFullDiskFolder(std::string_view folder);
 
 } // namespace pc

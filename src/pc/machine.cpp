@@ -81,6 +81,7 @@ int runProgram(int argc, char** argv, void (*entry)()) {
         std::fprintf(stderr, "kt11: %s\n", error.c_str());
         return 2;
     }
+    dosRemoveTemporaries();
     parameters.assign(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
     int status = 0;
     try {

@@ -63,13 +63,17 @@ bool readRecord(SettingsRecord& record) {
     return whole;
 }
 
+// Written only when the whole record reached the file: a full disk fails the
+// write or the close, and then the fallback folder is tried as for a
+// read-only file.
 bool writeRecord(const SettingsRecord& record) {
     pc::FileHandle handle = 0;
     if (pc::dosCreate(settingsFileName, &handle) != pc::DosOk) return false;
     uint32_t done = 0;
-    pc::dosWrite(handle, &record, SettingsRecordSize, &done);
-    pc::dosClose(handle);
-    return true;
+    const bool written = pc::dosWrite(handle, &record, SettingsRecordSize, &done) == pc::DosOk &&
+                         done == SettingsRecordSize;
+    const bool closed = pc::dosClose(handle) == pc::DosOk;
+    return written && closed;
 }
 
 } // namespace

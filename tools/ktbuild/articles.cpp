@@ -141,7 +141,8 @@ std::vector<uint8_t> articleFromSource(const std::string& utf8, const std::strin
     std::vector<uint8_t> bytes;
     bytes.reserve(utf8.size());
     int line = 1;
-    size_t i = 0;
+    // A byte-order mark that an editor put first is no character of the article.
+    size_t i = utf8.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     auto fault = [&](const std::string& message) {
         if (diagnostics) diagnostics->push_back({file, line, message});
     };

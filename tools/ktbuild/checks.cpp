@@ -308,12 +308,31 @@ std::vector<Diagnostic> checkIssueListed(const std::vector<IssueFile>& files,
             }
     }
 
+    // The XMS copy asks for the archive plus 768 KB of room in one 16-bit
+    // count of KB, which must stay below the driver's largest free block (at
+    // most 65535 KB): an archive above that limit would never be copied. The
+    // fault points at the entry that crosses it.
+    uint64_t archiveKb = 0;
+    for (size_t k = 0; k < files.size(); ++k) {
+        const uint64_t before = archiveKb;
+        archiveKb += files[k].bytes.size() / 1024;
+        if (before <= uint64_t(XmsArchiveLimitKb) && archiveKb > uint64_t(XmsArchiveLimitKb)) {
+            Diagnostic d = listedAt(k);
+            d.message = "with " + shown(files[k].name) + " the archive reaches " + std::to_string(archiveKb) +
+                        " KB; its copy into extended memory takes 768 KB more in a 16-bit count of KB, so the " +
+                        "archive holds at most " + std::to_string(XmsArchiveLimitKb) + " KB";
+            faults.push_back(d);
+        }
+    }
+
     // Articles, and the names their picture codes use.
     std::set<std::string> inlineNames;
     for (const IssueFile& f : files) {
         if (extensionOf(f.name) != "TXT" || unread(f)) continue;
         checkArticle(f, sourceOf(f), entries, modules, &faults);
         for (const std::string& p : pictureReferences(f.bytes)) inlineNames.insert(p);
+        if (f.bytes.size() > 1 && countPages(f.bytes) == 0xFFFF)
+            faults.push_back({sourceOf(f), 0, "has 65535 pages or more; the directory counts pages in 16 bits"});
         if (f.name == "BOOKMARK.TXT" && f.bytes.size() < size_t(BookmarkPageMaximum))
             faults.push_back({sourceOf(f), 0,
                               "BOOKMARK.TXT has room for " + std::to_string(f.bytes.size()) +
@@ -353,6 +372,9 @@ std::vector<Diagnostic> checkIssueListed(const std::vector<IssueFile>& files,
             return -1;
         };
         PictureRole role = pictureRole(d.file->name, inlineNames);
+        if (p.width > 640 || p.height > 480)
+            faults.push_back({where, 0, "is " + std::to_string(p.width) + "x" + std::to_string(p.height) +
+                                            "; the reader shows no picture larger than its 640x480 screen"});
         if (role == PictureRole::Backdrop || role == PictureRole::Intro) {
             if (p.width != 640 || p.height != 480)
                 faults.push_back({where, 0, "is " + std::to_string(p.width) + "x" + std::to_string(p.height) +

@@ -13,6 +13,10 @@ constexpr int IssueEntries = 370;
 // 12-character names, 60-character labels and five-digit page numbers.
 constexpr int BookmarkPageMaximum = 1147;
 
+// The largest archive (the sum of each entry's size in whole KB) whose XMS
+// block, 768 KB larger, is still smaller than a 16-bit count of free KB.
+constexpr int XmsArchiveLimitKb = 65535 - 768 - 1;
+
 enum class PictureRole {
     Backdrop,    // MENUKEP.PCX: entries 0..99, 0 black
     OnBackdrop,  // drawn on the backdrop without a palette: 0..99, the backdrop's colours

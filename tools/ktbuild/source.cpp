@@ -12,10 +12,25 @@
 #include "datafile.h"
 #include "editor.h"
 #include "pcx.h"
+#include "pc/dosname.h"
+#include "pc/soundkit/modules.h"
 
 namespace fs = std::filesystem;
 
 namespace ktb {
+
+static bool isSymlinkBelow(const std::string& base, const std::string& path) {
+    std::error_code ec;
+    fs::path p = path;
+    fs::path top = fs::path(base).lexically_normal();
+    if (!top.has_filename()) top = top.parent_path();  // "issue/" is "issue"
+    // The file and each folder between it and the sources' top.
+    while (!p.empty() && p.lexically_normal() != top && p != p.parent_path()) {
+        if (fs::is_symlink(fs::symlink_status(p, ec))) return true;
+        p = p.parent_path();
+    }
+    return false;
+}
 
 bool readFileBytes(const std::string& path, std::vector<uint8_t>* bytes) {
     std::error_code ec;
@@ -173,12 +188,22 @@ LoadedIssue loadIssue(const std::string& folder, std::vector<Diagnostic>* diagno
     LoadedIssue issue;
     const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
     issue.sources.manifest = base + "MANIFEST";
+    // A link would take a file from outside the sources, which the issue then
+    // depends on unseen; the sources hold their own files.
+    auto linked = [&](const std::string& path) {
+        if (!isSymlinkBelow(base, path)) return false;
+        diagnostics->push_back({path, 0, "is a symbolic link; an issue's sources must be files of their own"});
+        return true;
+    };
+    if (linked(issue.sources.manifest)) return issue;
     std::vector<uint8_t> manifestBytes;
     if (!readFileBytes(issue.sources.manifest, &manifestBytes)) {
         diagnostics->push_back({issue.sources.manifest, 0, "cannot read the manifest"});
         return issue;
     }
-    std::istringstream in(std::string(manifestBytes.begin(), manifestBytes.end()));
+    std::string manifestText(manifestBytes.begin(), manifestBytes.end());
+    if (manifestText.compare(0, 3, "\xEF\xBB\xBF") == 0) manifestText.erase(0, 3);  // a byte-order mark
+    std::istringstream in(manifestText);
     std::string line;
     int number = 0;
     while (std::getline(in, line)) {
@@ -224,6 +249,7 @@ LoadedIssue loadIssue(const std::string& folder, std::vector<Diagnostic>* diagno
             std::string path = base + "articles/" + shownName;
             issue.sources.paths[k] = path;
             std::vector<uint8_t> text;
+            if (linked(path)) continue;
             if (!readFileBytes(path, &text)) {
                 diagnostics->push_back({path, 0, "missing: the manifest lists " + shownName + " (line " +
                                                      std::to_string(issue.sources.lines[k]) + ")"});
@@ -242,6 +268,7 @@ LoadedIssue loadIssue(const std::string& folder, std::vector<Diagnostic>* diagno
                 diagnostics->push_back({png, 0, "both " + png + " and " + ready + " exist; keep one"});
                 continue;
             }
+            if (linked(haveReady ? ready : png)) continue;
             if (haveReady) {
                 issue.sources.paths[k] = ready;
                 if (!readFileBytes(ready, &f.bytes)) diagnostics->push_back({ready, 0, "cannot read"});
@@ -266,6 +293,7 @@ LoadedIssue loadIssue(const std::string& folder, std::vector<Diagnostic>* diagno
         } else {
             std::string path = base + "files/" + shownName;
             issue.sources.paths[k] = path;
+            if (linked(path)) continue;
             if (!readFileBytes(path, &f.bytes))
                 diagnostics->push_back({path, 0, "missing: the manifest lists " + shownName + " (line " +
                                                      std::to_string(issue.sources.lines[k]) + ")"});
@@ -288,17 +316,30 @@ LoadedIssue loadIssue(const std::string& folder, std::vector<Diagnostic>* diagno
         std::sort(names.begin(), names.end());
         std::set<std::string> seen;
         for (const std::string& n : names) {
+            const std::string path = music + "/" + n;
             std::string program;
-            if (!nameFromSource(n, &program) || program.size() > 12 || program.find('.') > 8) {
-                diagnostics->push_back({music + "/" + n, 0, "a module needs an 8.3 name the reader can open"});
+            if (!nameFromSource(n, &program) || !pc::isDosName(program)) {
+                diagnostics->push_back({path, 0, "a module needs an 8.3 name the reader can open"});
                 continue;
             }
             if (!seen.insert(upper(program)).second) {
-                diagnostics->push_back({music + "/" + n, 0, "another module has the same name in upper case"});
+                diagnostics->push_back({path, 0, "another module has the same name in upper case"});
+                continue;
+            }
+            if (linked(path)) continue;
+            // Loaded as the sound kit loads it: what passes here, the reader plays.
+            std::vector<uint8_t> bytes;
+            std::string why;
+            if (!readFileBytes(path, &bytes)) {
+                diagnostics->push_back({path, 0, "cannot read"});
+                continue;
+            }
+            if (!pc::soundkit::modulePlayable(bytes.data(), bytes.size(), &why)) {
+                diagnostics->push_back({path, 0, why});
                 continue;
             }
             issue.modules.push_back(program);
-            issue.modulePaths.push_back(music + "/" + n);
+            issue.modulePaths.push_back(path);
         }
     }
     return issue;
@@ -375,24 +416,49 @@ int buildCommand(const std::string& sources, const std::string& out, const std::
     std::error_code ec;
     fs::create_directories(out, ec);
     fs::create_directories(gen, ec);
-    auto fail = [](const std::string& path) {
-        std::fprintf(stderr, "%s: cannot write\n", path.c_str());
-        return 1;
-    };
-    const std::string dataPath = out + "/KT#11.DAT";
-    if (!writeFileBytes(dataPath, built.dataFile)) return fail(dataPath);
-    for (size_t k = 0; k < issue.modules.size(); ++k) {
+    // Every output is made complete beside its place first; only then do they
+    // replace the old ones, so a build that fails leaves the last one whole.
+    struct Output {
+        std::string path;
         std::vector<uint8_t> bytes;
-        const std::string target = out + "/" + nameToSource(issue.modules[k]);
-        if (!readFileBytes(issue.modulePaths[k], &bytes)) return fail(issue.modulePaths[k]);
-        if (!writeFileBytes(target, bytes)) return fail(target);
+    };
+    std::vector<Output> outputs;
+    const std::string dataPath = out + "/KT#11.DAT";
+    outputs.push_back({dataPath, std::move(built.dataFile)});
+    const size_t dataBytes = outputs.back().bytes.size();
+    for (size_t k = 0; k < issue.modules.size(); ++k) {
+        Output module{out + "/" + nameToSource(issue.modules[k]), {}};
+        if (!readFileBytes(issue.modulePaths[k], &module.bytes)) {
+            std::fprintf(stderr, "%s: cannot read\n", issue.modulePaths[k].c_str());
+            return 1;
+        }
+        outputs.push_back(std::move(module));
     }
-    std::string source = directorySource(built.entries), table = directoryTable(built.entries);
-    if (!writeFileBytes(gen + "/directory.cpp", {source.begin(), source.end()})) return fail(gen + "/directory.cpp");
-    if (!writeFileBytes(gen + "/directory.tsv", {table.begin(), table.end()})) return fail(gen + "/directory.tsv");
+    const std::string source = directorySource(built.entries), table = directoryTable(built.entries);
+    outputs.push_back({gen + "/directory.cpp", {source.begin(), source.end()}});
+    outputs.push_back({gen + "/directory.tsv", {table.begin(), table.end()}});
+    const std::string Pending = ".ktbuild-new";
+    auto removePending = [&](size_t count) {
+        for (size_t k = 0; k < count; ++k) std::remove((outputs[k].path + Pending).c_str());
+    };
+    for (size_t k = 0; k < outputs.size(); ++k) {
+        if (!writeFileBytes(outputs[k].path + Pending, outputs[k].bytes)) {
+            std::fprintf(stderr, "%s: cannot write; nothing of this build is kept\n", outputs[k].path.c_str());
+            removePending(k + 1);
+            return 1;
+        }
+    }
+    for (const Output& o : outputs) {
+        fs::rename(o.path + Pending, o.path, ec);
+        if (ec) {
+            std::fprintf(stderr, "%s: cannot replace: %s\n", o.path.c_str(), ec.message().c_str());
+            removePending(outputs.size());
+            return 1;
+        }
+    }
     std::printf("%s\n", issueSummary(issue.files, built.entries).c_str());
     std::printf("ktbuild: wrote %s (%zu bytes), %zu module(s), %s/directory.cpp and directory.tsv\n", dataPath.c_str(),
-                built.dataFile.size(), issue.modules.size(), gen.c_str());
+                dataBytes, issue.modules.size(), gen.c_str());
     return 0;
 }
 
