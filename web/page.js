@@ -62,9 +62,13 @@ document.getElementById('go').addEventListener('click', function () {
   // Browsers start sound only from a gesture: the context is made here.
   var Context = window.AudioContext || window.webkitAudioContext;
   if (Context && !Module.kt11AudioContext) {
-    try { Module.kt11AudioContext = new Context({ sampleRate: 44100 }); } catch (e) {}
+    try { Module.kt11AudioContext = new Context({ sampleRate: 44100, latencyHint: 'playback' }); } catch (e) {}
   }
-  if (Module.kt11AudioContext) Module.kt11AudioContext.resume();
+  // Unlocked by this gesture, it rests until the program opens its sound.
+  var context = Module.kt11AudioContext;
+  if (context) context.resume().then(function () {
+    if (!Module.kt11Host.audio) context.suspend();
+  });
   start(switches());
 });
 

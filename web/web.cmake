@@ -42,7 +42,7 @@ target_compile_definitions(kt11 PRIVATE KT11_INSTALLED_ISSUE="issue" KT11_BUILD_
 set(HOST_JS ${CMAKE_SOURCE_DIR}/src/host/browser/host.js)
 set(FILES_JS ${CMAKE_SOURCE_DIR}/src/host/browser/files.js)
 target_link_options(kt11 PRIVATE ${WEB_FLAGS}
-  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 "-sASYNCIFY_REMOVE=[openmpt::*,OpenMPT::*,mpt::*,std::*,openmpt_*]"
   -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH -sINITIAL_MEMORY=33554432 -sTOTAL_STACK=1048576
   -sINVOKE_RUN=0 -sEXIT_RUNTIME=0
   "-sEXPORTED_RUNTIME_METHODS=[callMain,ccall,FS,addRunDependency,removeRunDependency]"

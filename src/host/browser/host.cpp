@@ -50,7 +50,7 @@ constexpr double YieldIntervalMs = 8.0;     // a busy program still lets the pag
 bool isOpen = false;
 bool leaving = false;     // the page is going away: nothing may wait any more
 bool closeRequested = false;
-double lastPresentMs = -1e9;
+bool eventArrived = false;  // since the wait under way began
 double lastYieldMs = 0;
 uint32_t lastGeneration = 0;
 pc::VideoMode lastMode = pc::VideoMode::Text3;
@@ -120,15 +120,19 @@ void present() {
     jsPresent(rgba.data(), picture.width, picture.height);
 }
 
-// Presents a changed screen at most once a display frame. Returns the
-// milliseconds until a change that had to wait may be presented (0: none owed).
+// Presents a changed screen, looking at most once a display frame and only
+// when the program ran since the last look. Returns the milliseconds until
+// the next look is due (0: none owed).
+bool mayHaveChanged = true;
+double lastCheckMs = -1e9;
+
 double presentIfDue() {
-    double now = emscripten_get_now();
-    if (now - lastPresentMs < PresentIntervalMs) {
-        return screenChanged() ? PresentIntervalMs - (now - lastPresentMs) : 0;
-    }
+    if (!mayHaveChanged && !forcePresent) return 0;
+    const double now = emscripten_get_now();
+    if (now - lastCheckMs < PresentIntervalMs) return PresentIntervalMs - (now - lastCheckMs);
+    lastCheckMs = now;
+    mayHaveChanged = false;
     if (!screenChanged()) return 0;
-    lastPresentMs = now;
     lastGeneration = pc::videoGeneration();
     lastMode = pc::videoMode();
     forcePresent = false;
@@ -161,6 +165,7 @@ void serveCloseRequest() {
 void queueKey(pc::BiosKey key) {
     // The BIOS buffer holds 15 keys; a page that floods it loses the rest there.
     if (pendingKeys.size() < 64) pendingKeys.push_back(key);
+    eventArrived = true;
     jsWakeUp();
 }
 
@@ -229,6 +234,7 @@ void pointerAt(const EmscriptenMouseEvent& e) {
 
 EM_BOOL onMouseMove(int, const EmscriptenMouseEvent* e, void*) {
     pointerAt(*e);
+    eventArrived = true;
     jsWakeUp();
     return EM_TRUE;
 }
@@ -242,6 +248,7 @@ EM_BOOL onMouseButton(int type, const EmscriptenMouseEvent* e, void*) {
     buttons = down ? uint16_t(buttons | bit) : uint16_t(buttons & ~bit);
     pointerAt(*e);
     buttonStates.push_back(buttons);
+    eventArrived = true;
     jsWakeUp();
     return EM_FALSE;  // the page keeps focus handling
 }
@@ -253,20 +260,26 @@ EM_BOOL onWheel(int, const EmscriptenWheelEvent* e, void*) {
     return EM_TRUE;
 }
 
-// Waits until `until` on the PC's clock (NoDeadline: no limit) or an event,
-// presenting a change that came too soon after the last present when due.
+// Waits until `until` on the PC's clock (NoDeadline: no limit) or an event.
+// A change that came too soon after the last look is presented on the way,
+// without going back to the program (which would count as a change again).
 void waitUntil(uint64_t until) {
-    double wait = -1;
-    if (until != pc::NoDeadline) {
-        const uint64_t now = pc::clockMicros();
-        wait = until > now ? double(until - now) / 1000.0 : 0;
-    }
-    const double owed = presentIfDue();
-    if (owed > 0 && (wait < 0 || owed < wait)) wait = owed;
-    if (wait >= 0 && wait < 1) {
-        jsYield();
-    } else {
-        jsWaitForEvent(wait < 0 ? -1 : int(std::ceil(wait)));
+    eventArrived = false;
+    for (;;) {
+        double wait = -1;
+        if (until != pc::NoDeadline) {
+            const uint64_t now = pc::clockMicros();
+            if (until <= now) break;
+            wait = double(until - now) / 1000.0;
+        }
+        const double owed = presentIfDue();
+        if (owed > 0 && (wait < 0 || owed < wait)) wait = owed;
+        if (wait >= 0 && wait < 1) {
+            jsYield();
+        } else {
+            jsWaitForEvent(wait < 0 ? -1 : int(std::ceil(wait)));
+        }
+        if (eventArrived || leaving || closeRequested || wait != owed) break;
     }
     lastYieldMs = emscripten_get_now();
 }
@@ -325,7 +338,7 @@ bool open(const Config&, std::string*) {
     leaving = false;
     closeRequested = false;
     forcePresent = true;
-    lastPresentMs = -1e9;
+    lastCheckMs = -1e9;
     buttons = shownButtons = 0;
     buttonStates.clear();
     pendingKeys.clear();
@@ -365,6 +378,7 @@ void holdFinalScreen() {}
 bool displayAvailable() { return true; }
 
 void inputPoll(bool idle) {
+    mayHaveChanged = true;
     serveCloseRequest();
     bool delivered = takeEvents();
     if (!idle || delivered) {
@@ -376,6 +390,7 @@ void inputPoll(bool idle) {
 }
 
 void pump() {
+    mayHaveChanged = true;
     serveCloseRequest();
     takeEvents();
     presentIfDue();
@@ -385,6 +400,7 @@ void pump() {
 // A delay or a retrace wait, until the PC's clock reads `micros`; a wake
 // (a close request) ends it early.
 void sleepUntil(uint64_t micros) {
+    mayHaveChanged = true;
     if (leaving || pc::virtualClockInUse()) return;
     const uint64_t now = pc::clockMicros();
     if (micros <= now) return;
@@ -439,7 +455,8 @@ EMSCRIPTEN_KEEPALIVE int browserUnicodeOf(int byte) {
 // The page was resized or shown again: draw the screen anew.
 EMSCRIPTEN_KEEPALIVE void browserRedraw() {
     host::forcePresent = true;
-    host::lastPresentMs = -1e9;
+    host::lastCheckMs = -1e9;
+    host::eventArrived = true;
     jsWakeUp();
 }
 

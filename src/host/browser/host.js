@@ -13,10 +13,12 @@ Module.kt11Host = (function () {
     audioFrames: 0,     // frames played so far
     audioPeak: 0,       // the loudest sample of the last block
     presents: 0,
+    waits: 0,           // waits that gave the browser its turn
   };
 
   // The one wait under way: released by its own end, or at once by release().
   function waitFor(start) {
+    host.waits++;
     return new Promise(function (resolve) {
       host.pending = function () {
         host.pending = null;
@@ -146,7 +148,7 @@ Module.kt11Host = (function () {
     if (!Context) return false;
     var context = Module.kt11AudioContext;
     if (!context || context.sampleRate !== rate) {
-      try { context = new Context({ sampleRate: rate }); } catch (e) { return false; }
+      try { context = new Context({ sampleRate: rate, latencyHint: 'playback' }); } catch (e) { return false; }
       if (Module.kt11AudioContext) Module.kt11AudioContext.close();
       Module.kt11AudioContext = context;
     }
@@ -171,10 +173,12 @@ Module.kt11Host = (function () {
     return true;
   };
 
+  // A running context costs the browser's audio thread even in silence.
   host.audioClose = function () {
     if (!host.audio) return;
     host.audio.node.onaudioprocess = null;
     host.audio.node.disconnect();
+    host.audio.context.suspend();
     host.audio = null;
   };
 
