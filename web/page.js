@@ -95,14 +95,17 @@ screen.addEventListener('contextmenu', function (event) { event.preventDefault()
 screen.addEventListener('mouseup', function () { focusKeys(); });
 
 // Leaving the page: the program ends through its normal shutdown, and what
-// it wrote is stored before the page goes.
-window.addEventListener('pagehide', function () {
+// it wrote is stored before the page goes. beforeunload comes while the page
+// is still whole; pagehide is the last chance where it does not come.
+function leave() {
   if (kt11.running) {
     kt11.running = false;
     Module._browserLeave();
   }
   if (Module.kt11Files) Module.kt11Files.save();
-});
+}
+window.addEventListener('beforeunload', leave);
+window.addEventListener('pagehide', leave);
 document.addEventListener('visibilitychange', function () {
   if (document.visibilityState === 'hidden' && Module.kt11Files) Module.kt11Files.save();
 });

@@ -46,7 +46,7 @@ target_link_options(kt11 PRIVATE ${WEB_FLAGS}
   -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH -sINITIAL_MEMORY=33554432 -sTOTAL_STACK=1048576
   -sINVOKE_RUN=0 -sEXIT_RUNTIME=0
   "-sEXPORTED_RUNTIME_METHODS=[callMain,ccall,FS,addRunDependency,removeRunDependency]"
-  "-sEXPORTED_FUNCTIONS=[_main,_browserAudioRender,_browserTypedText,_browserRedraw,_browserRequestClose,_browserLeave,_browserUnicodeOf]"
+  "-sEXPORTED_FUNCTIONS=[_main,_browserAudioRender,_browserTypedText,_browserRedraw,_browserRequestClose,_browserLeave,_browserUnicodeOf,_browserKeysWaiting]"
   "SHELL:--pre-js ${HOST_JS}" "SHELL:--pre-js ${FILES_JS}"
   ${ISSUE_PRELOADS})
 target_link_libraries(kt11 PRIVATE ${KT11_OPENMPT_PREFIX}/lib/libopenmpt.a)

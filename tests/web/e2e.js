@@ -163,6 +163,8 @@ async function startAndSkipIntro(page, url) {
     }
     await page.keyboard.press('Alt+3');
     await shows(page, shot('bookmarked.png'), 'page 2 of "01 Hírek", where the bookmark is set');
+    // The bookmark changes nothing on the screen: wait until the key was read.
+    await page.waitForFunction(() => Module._browserKeysWaiting() === 0);
 
     // ... survives a reload: leaving the page ends the program normally.
     await page.reload();

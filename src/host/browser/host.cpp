@@ -447,6 +447,11 @@ EMSCRIPTEN_KEEPALIVE void browserTypedText(const char* text) {
     }
 }
 
+// Keys the program has not read yet (tests wait for 0 before they go on).
+EMSCRIPTEN_KEEPALIVE int browserKeysWaiting() {
+    return int(host::pendingKeys.size()) + (pc::keyboardIdle() ? 0 : 1);
+}
+
 // The program's code page, for the page's UTF-8 copy of an exported article.
 EMSCRIPTEN_KEEPALIVE int browserUnicodeOf(int byte) {
     return int(pc::unicodeOf(uint8_t(byte), pc::CodePage::Program));
