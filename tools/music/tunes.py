@@ -198,7 +198,7 @@ def nyitany():
 def villamos_hajnalban():
     s = Song("Villamos hajnalban", 4, speed=6, tempo=100)
     mel = s.add(inst("piano", synth.bell(
-        MR, 32, 1.6, [(1, 0.6), (2, 0.3), (3, 0.12), (4, 0.07), (5, 0.04)],
+        MR, 32, 3.0, [(1, 0.6), (2, 0.3), (3, 0.12), (4, 0.07), (5, 0.04)],
         [0.9, 0.45, 0.25, 0.15, 0.08]), MR, 60, 52))
     soft = s.add(inst("harp", synth.pluck(MR, 32, 1.4, brightness=0.35,
                                                 damping=0.995, seed=12),
