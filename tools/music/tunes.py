@@ -126,6 +126,8 @@ def nyitany():
                        transpose=shift)
         if arp and not echo:
             B.arp(pat, ARP, ch, arpi, 62, every=2)
+        elif not echo:
+            B.off(pat, [ARP], 0)  # the looped square would ring on
         if bassfig:
             B.bass(pat, BASS, ch, bass, 38, bassfig)
         if drums:
@@ -196,7 +198,7 @@ def nyitany():
 def villamos_hajnalban():
     s = Song("Villamos hajnalban", 4, speed=6, tempo=100)
     mel = s.add(inst("piano", synth.bell(
-        MR, 32, 1.6, [(1, 0.6), (2, 0.3), (3, 0.12), (4, 0.07), (5, 0.04)],
+        MR, 32, 3.0, [(1, 0.6), (2, 0.3), (3, 0.12), (4, 0.07), (5, 0.04)],
         [0.9, 0.45, 0.25, 0.15, 0.08]), MR, 60, 52))
     soft = s.add(inst("harp", synth.pluck(MR, 32, 1.4, brightness=0.35,
                                                 damping=0.995, seed=12),
@@ -310,6 +312,7 @@ def villamos_hajnalban():
                    lowest=57, bass_theme="A1")
     # The theme once more, the piano alone, slower and slower.
     out2 = section("out", "end", None, harp=False, bassline=None)
+    B.off(out2, [BASS], 0)  # the bass theme's last note stops here
     ends = [(0, 92), (16, 84), (32, 76), (48, 68)]
     for row, bpm in ends:
         out2.cell(row, DRUM).fx = ("tempo", bpm)
@@ -424,6 +427,13 @@ def ejfeli_forditas():
         second tune on the echo channel in place of the echo."""
         pat = B.pattern()
         ch = chords[ch_key or key]
+        # Channels that rest stop their looped notes first.
+        if not mel:
+            B.off(pat, [LEAD, ECHO], 0)
+        if not arp:
+            B.off(pat, [ARP], 0)
+        if not pads:
+            B.off(pat, [PAD1, PAD2], 0)
         if mel:
             B.line(pat, LEAD, melodies[mel], lead, vib=(4, 3), vib_after=4,
                    transpose=up)
@@ -548,6 +558,8 @@ def tiszai_kod():
         """up: semitones for the harmony, mel_up for the flute."""
         pat = B.pattern()
         ch = [transpose_chord(c, up) for c in chords[key]]
+        if not mel:
+            B.off(pat, [LEAD, ECHO], 0)  # the echo's last note would hang on
         if mel:
             B.line(pat, LEAD, melodies[mel], flute, vib=(3, 3), vib_after=4,
                    transpose=mel_up, vol=vol)
@@ -557,6 +569,8 @@ def tiszai_kod():
             B.held(pat, [PAD1, PAD2], ch, pad, 50, [1, 2], vol=pad_vol)
         if bass_on:
             B.bass(pat, BASS, ch, bass, 38, [(0, "R"), (12, "F")])
+        else:
+            B.off(pat, [BASS], 0)  # no drone left over from before
         if ripples:
             # The e-piano breaks the chords into slow ripples.
             for b, name in enumerate(ch):
