@@ -62,9 +62,10 @@ Module.kt11Host = (function () {
 
   function canvas() { return document.getElementById('screen'); }
 
-  // The screen keeps 4:3. It is enlarged by a whole number where that fits
-  // the stage, in device pixels; otherwise it fills the stage through a
-  // whole-number enlargement scaled down smoothly, which keeps it sharp.
+  // The screen keeps 4:3. As in the window host: a whole-number enlargement
+  // (in device pixels) where it fills at least 85 % of the height the largest
+  // 4:3 picture would; otherwise the largest picture, drawn sharp (a
+  // whole-number enlargement scaled down smoothly).
   host.fit = function () {
     var screen = canvas();
     if (!screen) return;
@@ -72,13 +73,13 @@ Module.kt11Host = (function () {
     var ratio = window.devicePixelRatio || 1;
     var roomW = Math.max(1, Math.floor(stage.clientWidth * ratio));
     var roomH = Math.max(1, Math.floor(stage.clientHeight * ratio));
+    var largestH = Math.min(roomH, Math.floor(roomW * 3 / 4));
     var scale = Math.floor(Math.min(roomW / 640, roomH / 480));
     var w, h;
-    if (scale >= 1) {
+    if (scale >= 1 && 480 * scale >= 0.85 * largestH) {
       w = 640 * scale; h = 480 * scale;
     } else {
-      w = Math.min(roomW, Math.floor(roomH * 4 / 3));
-      h = Math.floor(w * 3 / 4);
+      h = largestH; w = Math.floor(h * 4 / 3);
     }
     if (screen.width !== w || screen.height !== h) {
       screen.width = w; screen.height = h;
