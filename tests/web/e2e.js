@@ -195,6 +195,15 @@ async function startAndSkipIntro(page, url) {
     check(ended.ended, '"i" in the exit box ends the run');
     check(ended.printed.includes('Nincs elég memória!'), 'with the exit message', ended.printed.split('\n').slice(-1)[0]);
     check(ended.shown.includes('Nincs elég memória!'), 'which the page shows');
+
+    // Once loaded, the site works offline.
+    await context.setOffline(true);
+    await page.reload();
+    await page.click('#go');
+    await page.waitForFunction(() => window.kt11 && (kt11.running || kt11.ended));
+    await page.keyboard.press('Space');
+    await page.keyboard.press('Space');
+    await shows(page, shot('menu.png'), 'offline, a reload starts the reader again', [[320, 240]]);
     check(errors.length === 0, 'no error in the page', errors.join('; '));
   } finally {
     await browser.close();
