@@ -96,6 +96,14 @@ TEST_F(KtbuildRefusals, EachFaultIsRefusedAtItsFileAndLine) {
          [](const fs::path& i) {
              return (i / "music/KT#11_02.MOD").string() + ": has no S3M or MOD header that the sound kit's players take";
          }},
+        {"a module whose header passes but that the player does not load",
+         [](const fs::path& i) {
+             writeText(i / "music/KT#11_02.MOD", std::string(20, '\0') + std::string(930, '\xFF') + '\x01' +
+                                                    std::string(129, '\0') + "M.K." + std::string(2916, '\0'));
+         },
+         [](const fs::path& i) {
+             return (i / "music/KT#11_02.MOD").string() + ": is not a module that the sound kit can load";
+         }},
         {"a module shorter than its header",
          [](const fs::path& i) { writeText(i / "music/KT#11_02.MOD", std::string(1083, 'M')); },
          [](const fs::path& i) {

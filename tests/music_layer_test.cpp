@@ -244,6 +244,20 @@ TEST_F(MusicLayer, BadModulesEndTheProgramWithTheirLine) {
         EXPECT_FALSE(kit::initialised());
         EXPECT_FALSE(called("loadModuleMod"));
     }
+    // A header the MOD player takes on sample records the library refuses:
+    // the load fails, and the kit's report ends the run.
+    pc::resetMachineForTest();
+    std::string console;
+    pc::setConsoleMirrorCapture(&console);
+    kt::soundEnabled = true;
+    writeFile("SOUND.CFG", settingsBytes(3));
+    writeFile("ROSSZ.MOD", std::string(20, '\0') + std::string(930, '\xFF') + '\x01' + std::string(129, '\0') + "M.K." +
+                               std::string(2916, '\0'));
+    kt::startSound();
+    EXPECT_EQ(machine_test::runToEnd([] { kt::playModule("ROSSZ.MOD"); }), 107);
+    EXPECT_EQ(console, "Sound error: Invalid module file\n");
+    EXPECT_TRUE(called("loadModuleMod"));
+    EXPECT_FALSE(kit::initialised());
     pc::setConsoleMirrorCapture(nullptr);
 }
 

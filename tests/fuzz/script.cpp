@@ -2,7 +2,8 @@
 // by a small polling program on the headless machine (keys read, the mouse
 // asked for its state) until it is used up. A refused script appends nothing
 // and says where; an accepted one never crashes the host, and the run ends
-// as the host ends a used-up script, with status 70. Scripts that take shots
+// as the host ends a used-up script, with status 70, or as a close or a signal
+// command asks. Scripts that take shots
 // are only parsed: their paths come from the input.
 #include <cstddef>
 #include <cstdint>
@@ -54,7 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const pc::ProgramEnd& end) {
         status = end.status;
     }
-    check(status == 70 || status == -1);
+    // Used up: 70. A close asks for the shutdown with 0 and a signal with
+    // 128 + its number, which this program without a shutdown of its own
+    // takes as its end.
+    const bool asks = text.find("close") != std::string_view::npos || text.find("signal") != std::string_view::npos;
+    check(status == 70 || status == -1 || (asks && (status == 0 || (status > 128 && status < 128 + 65))));
     host::clearScript();
     return 0;
 }

@@ -204,6 +204,31 @@ async function startAndSkipIntro(page, url) {
     await page.keyboard.press('Space');
     await page.keyboard.press('Space');
     await shows(page, shot('menu.png'), 'offline, a reload starts the reader again', [[320, 240]]);
+
+    // F2 on an article: the export is offered as the original bytes and as UTF-8.
+    for (const key of ['ArrowDown', 'ArrowDown', 'Enter']) {
+      await page.keyboard.press(key);
+      await page.waitForTimeout(100);
+    }
+    await page.keyboard.press('F2');
+    await page.waitForFunction(() => document.querySelectorAll('#downloads a').length >= 2, null, { timeout: 5000 })
+      .catch(() => {});
+    const offered = await page.evaluate(async () => {
+      const out = [];
+      for (const a of document.querySelectorAll('#downloads a')) {
+        const bytes = new Uint8Array(await (await fetch(a.href)).arrayBuffer());
+        out.push({ name: a.download, bytes: bytes.length, text: new TextDecoder('utf-8').decode(bytes).slice(0, 400),
+                   high: bytes.some(b => b >= 0x80) });
+      }
+      return out;
+    });
+    const utf8 = offered.find(o => /-utf8\.txt$/.test(o.name));
+    const original = offered.find(o => /\.TXT$/.test(o.name));
+    check(!!utf8 && !!original, 'F2 offers the exported article twice', offered.map(o => o.name).join(' '));
+    if (utf8 && original) {
+      check(/[áéíóöőúüű]/i.test(utf8.text) && !utf8.text.includes('\ufffd'), 'the UTF-8 copy reads as Hungarian', utf8.text.split('\n')[0]);
+      check(original.high && /\r\n/.test(utf8.text), 'the original keeps the code page bytes, both keep CR LF');
+    }
     check(errors.length === 0, 'no error in the page', errors.join('; '));
   } finally {
     await browser.close();

@@ -60,7 +60,8 @@ Module.kt11Files = (function () {
       var names;
       try { names = FS.readdir(path); } catch (e) { return; }
       names.forEach(function (name) {
-        if (name === '.' || name === '..') return;
+        // A file being written lives under a temporary name until it is closed.
+        if (name === '.' || name === '..' || name.lastIndexOf('.kt11-', 0) === 0) return;
         var full = path + '/' + name;
         var node = FS.lookupPath(full).node;
         if (FS.isDir(node.mode)) {
