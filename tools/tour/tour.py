@@ -126,7 +126,11 @@ def main():
     os.makedirs(out, exist_ok=True)
     entries = readIssue(build)
     s = Script(out)
-    s.add("wait 400", "key Space", "wait 400", "key Space", "wait 400")
+    s.add("wait 400")
+    s.shot("VLLOGO.PCX, the publisher's mark (intro)")
+    s.add("key Space", "wait 400")
+    s.shot("FOCIM.PCX, the issue's title (intro)")
+    s.add("key Space", "wait 400")
     s.shot("the main menu")
 
     sections = [("KOSZONTO.TXT", "00")] + [(f"{n}.TXT", f"{n:02d}") for n in range(1, 12)]
