@@ -66,9 +66,20 @@ async function menu(page, url, switches) {
     console.log('headless Chromium, all its processes, over ' + seconds + ' s each');
     const blank = await measure('blank page', page => page.goto('about:blank'));
     const quiet = await measure('main menu, NOSOUND', page => menu(page, url + 'index.html', ['NOSOUND']));
+    // Any page that plays sound pays for the browser's audio path: a tone
+    // from a Web Audio oscillator, the same way.
+    const tone = await measure('a page playing a tone', page => page.goto(url + 'LICENSE.txt').then(() =>
+      page.evaluate(() => {
+        const context = new AudioContext({ sampleRate: 44100, latencyHint: 'playback' });
+        const oscillator = context.createOscillator(), gain = context.createGain();
+        gain.gain.value = 0.1;
+        oscillator.connect(gain).connect(context.destination);
+        oscillator.start();
+        return context.resume();
+      })));
     const music = await measure('main menu, with music', page => menu(page, url + 'index.html', []));
-    console.log('above the blank page: ' + (quiet - blank).toFixed(2) + ' % without music, ' +
-                (music - blank).toFixed(2) + ' % with music');
+    console.log('above the blank page: ' + (quiet - blank).toFixed(2) + ' % without music; with music ' +
+                (music - blank).toFixed(2) + ' %, ' + (music - tone).toFixed(2) + ' % above the tone');
   } finally {
     server.close();
   }
