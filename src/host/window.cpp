@@ -437,10 +437,11 @@ void handleEvent(const SDL_Event& e) {
 }
 
 // Returns true when a key or a mouse change reached the PC. The display's
-// queue is read at most once a millisecond: a loop that polls without
-// pause would otherwise spend its time in reading it.
+// queue is read at most every 4 ms (a quarter of a frame): a loop that
+// polls without pause, or waits for every retrace, would otherwise spend
+// its time in reading it. A sleep until the next event reads it at once.
 uint64_t lastPumpAt = 0;
-constexpr uint64_t PumpIntervalMicros = 1000;
+constexpr uint64_t PumpIntervalMicros = 4000;
 
 bool takeEvents() {
     if (!hasDisplay) return false;
@@ -668,7 +669,10 @@ void windowPump() {
 void windowSleepUntil(uint64_t micros) {
     woken = false;
     for (;;) {
-        const uint64_t lookAt = pcMomentOf(presentIfDue(true));
+        // A sleep shorter than a frame (a retrace wait) is not cut for a
+        // look that is not due yet: the next one makes it.
+        uint64_t lookAt = pcMomentOf(presentIfDue(true));
+        if (micros - std::min(micros, pc::clockMicros()) < frameMicros) lookAt = pc::NoDeadline;
         waitForEvent(std::min(micros, lookAt));
         takeEvents();
         if (woken || pc::clockMicros() >= micros) break;

@@ -50,6 +50,7 @@ uint64_t lastRetracePhase = UINT64_MAX;
 
 void placeWindow(uint32_t base) {
     windowBase = std::min(base, VideoMemoryBytes);
+    windowView = memory + windowBase;
     touchedBanks |= 1u << (windowBase >> 16);
 }
 
@@ -80,6 +81,8 @@ void loadDefaultPalette() {
 void put16(uint8_t* p, uint16_t v) { p[0] = uint8_t(v), p[1] = uint8_t(v >> 8); }
 
 } // namespace
+
+uint8_t* windowView = memory;
 
 uint8_t vbeControllerInfo(uint8_t* buffer512) {
     if (!vesaPresent || !host::displayAvailable()) return 0x00;
@@ -161,7 +164,7 @@ void biosSetMode(uint8_t requested) {
 
 VideoMode videoMode() { return mode; }
 
-uint8_t* videoWindow() { return memory + windowBase; }
+
 
 void portOut(uint16_t port, uint8_t value) {
     switch (port) {
@@ -266,6 +269,7 @@ ChangedRows takeChangedRows() {
 void resetVideo() {
     std::memset(memory, 0, sizeof memory);
     windowBase = 0;
+    windowView = memory;
     positions[0] = positions[1] = 0;
     moves = 0;
     mode = VideoMode::Text3;

@@ -30,7 +30,9 @@ VideoMode videoMode();
 // memory. The pointer is good until the window moves (take it again after
 // vbeSetWindow or a mode set); a window position past the end of video
 // memory shows a scratch area that nothing displays.
-uint8_t* videoWindow();
+// Inline: the glyph and picture drawers take it for every cell and run.
+extern uint8_t* windowView;
+inline uint8_t* videoWindow() { return windowView; }
 
 // Port I/O: 3C7h/3C8h/3C9h (DAC), 3DAh (input status 1; bit 3 = retrace,
 // following the clock at 70 frames a second). Reading 3DAh is a poll.

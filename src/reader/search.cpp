@@ -148,11 +148,26 @@ void scanBytes(Scan& s, const uint8_t* p, const uint8_t* end) {
     const std::string& term = *s.term;
     if (term.empty()) return;
     const auto& up = upperTable();
+    const uint8_t* const termBytes = reinterpret_cast<const uint8_t*>(term.data());
+    const size_t termLength = term.size();
     while (p < end) {
         if (s.matched == 0) {
             p = findStart(p, end, s.first);
             if (p == end) return;
-            s.matched = 1;
+            // The rest of the term at once, while it lies in this window.
+            size_t k = 1;
+            while (k < termLength && p + k < end && up[p[k]] == termBytes[k]) ++k;
+            if (k == termLength) {
+                countHit(s, p + k - 1);
+                p += k;
+                continue;
+            }
+            if (p + k == end) {
+                s.matched = k;  // carried over into the next window
+                return;
+            }
+            p += k + 1;  // the byte that broke the match is not a start
+            continue;
         } else if (up[*p] == static_cast<uint8_t>(term[s.matched])) {
             ++s.matched;
         } else {
