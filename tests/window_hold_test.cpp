@@ -77,4 +77,38 @@ TEST(WindowHold, TheExitMessageStaysWithItsCursorUntilAKey) {
     fs::remove_all(work, ignored);
 }
 
+// A close or a signal asks the whole program to go: the shutdown runs and the
+// window goes with it, without waiting for a key.
+TEST(WindowHold, ASignalEndsTheRunWithoutHoldingTheWindow) {
+    if (!reader_run::readerBuilt()) GTEST_SKIP() << "needs build/kt11 and the built issue";
+    if (!haveTools()) GTEST_SKIP() << "needs xvfb-run, xdotool and ImageMagick";
+    const fs::path work = reader_run::makeWorkFolder("holdsignal");
+    reader_run::copyIssue(work);
+    const fs::path script = work / "drive.sh";
+    std::ofstream(script) << "cd '" << (work / "run").string() << "'\n"
+                          << "ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" "
+                          << "env -u KT11_SCRIPT KT11_HOST=window KT11_CLOCK=virtual KT11_AUDIO=none KT11_DRIVE_C='" << (work / "c").string()
+                          << "' SDL_AUDIODRIVER=dummy '" << reader_run::binaryPath().string()
+                          << "' NOSOUND > ../out.txt 2> ../err.txt &\n"
+                          << "pid=$!\n"
+                          << "for i in $(seq 200); do id=$(xdotool search --name 'KORVENTA 11' | head -1); "
+                             "[ -n \"$id\" ] && break; sleep 0.1; done\n"
+                          << "xdotool windowfocus --sync $id\n"
+                          << "sleep 2; xdotool key --window $id space; sleep 0.5; xdotool key --window $id space\n"
+                          << "sleep 1; kill -TERM $pid\n"
+                          // One TERM is enough: the run is over well within these ten seconds.
+                          << "for i in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done\n"
+                          << "kill -0 $pid 2>/dev/null && echo held > ../held && kill -TERM $pid\n"
+                          << "wait $pid; echo $? > ../status\n";
+    const std::string command = "timeout 120 xvfb-run -a -s '-screen 0 1280x1024x24' bash '" + script.string() +
+                                "' > '" + (work / "drive.log").string() + "' 2>&1";
+    std::system(command.c_str());
+
+    EXPECT_FALSE(fs::exists(work / "held")) << "the window waited for more after the signal";
+    EXPECT_EQ(readText(work / "status"), "143\n") << readText(work / "err.txt") << readText(work / "drive.log");
+    EXPECT_NE(readText(work / "out.txt").find("KORVENTA"), std::string::npos) << "the shutdown's exit message";
+    std::error_code ignored;
+    fs::remove_all(work, ignored);
+}
+
 } // namespace

@@ -96,6 +96,9 @@ std::string defaultDriveC() {
 
 bool closeAsked = false;
 bool scriptInUse = false;
+// The run ends because it was asked to (a close or a signal): the window then
+// goes with it instead of keeping the last text screen.
+bool endAsked = false;
 
 // Close requests are served at the next poll, on the main thread.
 void serveShutdownRequest() {
@@ -104,6 +107,7 @@ void serveShutdownRequest() {
     if (!signalled && !closeClicked) return;
     const int status = signalled ? 128 + int(signalled) : 0;
     signalled = 0;
+    endAsked = true;
     pc::shutdownRequested(status);
 }
 
@@ -193,6 +197,7 @@ bool open(const Config& config, std::string* error) {
     if (current == Kind::Window && !windowOpen(config, error)) return false;
     signalled = 0;
     closeAsked = false;
+    endAsked = false;
     if (config.signals) {
         struct sigaction action {};
         action.sa_handler = onSignal;
@@ -224,7 +229,7 @@ void close() {
 Kind kind() { return current; }
 
 void holdFinalScreen() {
-    if (current != Kind::Window || scriptInUse || !windowHasDisplay()) return;
+    if (current != Kind::Window || scriptInUse || endAsked || !windowHasDisplay()) return;
     if (pc::videoMode() != pc::VideoMode::Text3) return;
     windowPresentNow();
     while (!signalled && windowHoldStep()) {

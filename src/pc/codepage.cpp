@@ -102,6 +102,11 @@ char32_t unicodeOf(uint8_t byte, CodePage codePage) {
 }
 
 bool byteOf(char32_t unicode, CodePage codePage, uint8_t* byte) {
+    // Printable ASCII is itself in both pages; names and keys are mostly that.
+    if (unicode >= 0x20 && unicode < 0x7F) {
+        *byte = uint8_t(unicode);
+        return true;
+    }
     if (unicode < 0x20 || unicode == 0x7F) {
         // Control characters are their own bytes, whatever glyph they show.
         *byte = uint8_t(unicode);

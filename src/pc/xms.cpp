@@ -29,6 +29,15 @@ struct XmsBlock {
     uint16_t kb = 0;
     std::vector<uint8_t> bytes;
 };
+
+// Freed blocks keep their host memory: the next allocation (a fresh machine,
+// the next run of a fuzz target) clears it in place instead of mapping and
+// faulting in a megabyte anew.
+void release(XmsBlock& b) {
+    b.used = false;
+    b.kb = 0;
+    b.bytes.clear();
+}
 XmsBlock handles[MaxHandles + 1];  // handle 0 stands for conventional memory
 uint8_t lastError = 0;
 
@@ -89,7 +98,7 @@ uint16_t xmsFreeBlock(uint16_t handle) {
     if (!installed) return fail(ErrNotImplemented);
     if (handle == 0 || handle > MaxHandles || !handles[handle].used) return fail(ErrInvalidHandle);
     freeKb += handles[handle].kb;
-    handles[handle] = XmsBlock{};
+    release(handles[handle]);
     return 1;
 }
 
@@ -119,7 +128,7 @@ uint8_t xmsLastError() { return lastError; }
 void setXmsDriver(bool isInstalled, uint16_t kb) {
     installed = isInstalled;
     freeKb = isInstalled ? kb : 0;
-    for (XmsBlock& b : handles) b = XmsBlock{};
+    for (XmsBlock& b : handles) release(b);
     lastError = 0;
 }
 

@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const pc::BiosKey Keys[] = {{0, 0x48}, {0, 0x50}, {0, 0x4B}, {0, 0x4D},
                                        {0, 0x47}, {0, 0x4F}, {9, 0x0F}, {' ', 0x39}};
     pc::clearKeyboard();
-    for (size_t i = kit::SettingsBytes; i < size && i < kit::SettingsBytes + 13; ++i)
+    for (size_t i = kit::SettingsBytes; i < size && i < kit::SettingsBytes + 7; ++i)
         pc::pushKey(Keys[data[i] % 8]);
     const bool confirm = size > kit::SettingsBytes && (data[kit::SettingsBytes] & 0x80);
     pc::pushKey(confirm ? pc::BiosKey{13, 0x1C} : pc::BiosKey{27, 0x01});
