@@ -4,6 +4,7 @@
 #include "reader/viewer.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "archive/archive.h"
 #include "archive/window.h"
@@ -122,7 +123,10 @@ void readPictureHead(int column, int line) {
 }
 
 void clearCells(int fromColumn, int line) {
-    for (int c = fromColumn; c < LineCells; ++c) drawGlyph(cellX(c), cellY(line), 0, 0, BlockGlyph);
+    if (fromColumn >= LineCells) return;
+    uint8_t blocks[LineCells], black[LineCells] = {};
+    std::memset(blocks, BlockGlyph, sizeof blocks);
+    drawGlyphRun(cellX(fromColumn), cellY(line), 0, blocks, black, size_t(LineCells - fromColumn));
 }
 
 void highlightCharacter() {
@@ -148,6 +152,11 @@ void drawPlainRun(uint8_t b, int& column, int line, int32_t size) {
     LinkRecord* link = linkCount > 0 ? &links[linkCount] : nullptr;
     const uint16_t y = cellY(line);
     int col = column;
+    // The glyphs are drawn a stretch at a time, in order, once their colours are known.
+    constexpr int Stretch = 64;
+    uint8_t characters[Stretch], colours[Stretch];
+    int held = 0;
+    int heldFrom = col;
     for (;;) {
         if (col < LineCells) {
             if (countdown > 0) {
@@ -157,7 +166,14 @@ void drawPlainRun(uint8_t b, int& column, int line, int32_t size) {
                 colour = NormalColour;
             }
         }
-        drawGlyph(cellX(col), y, colour, 0, b);
+        if (held == Stretch) {
+            drawGlyphRun(cellX(heldFrom), y, 0, characters, colours, size_t(held));
+            held = 0;
+            heldFrom = col;
+        }
+        characters[held] = b;
+        colours[held] = colour;
+        ++held;
         if (colour == LinkColour && link && link->text.size() < 80) link->text += static_cast<char>(b);
         ++col;
         ++position;
@@ -166,6 +182,7 @@ void drawPlainRun(uint8_t b, int& column, int line, int32_t size) {
         b = buffer[index - 1];
         if (b == CR || b == Eof || b == Escape) break;
     }
+    drawGlyphRun(cellX(heldFrom), y, 0, characters, colours, size_t(held));
     articlePosition = position;
     windowIndex = index;
     textColour = colour;
