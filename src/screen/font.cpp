@@ -1,6 +1,7 @@
 // The program's 8x16 font and text drawing, straight into the banked window.
 #include "screen/font.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -114,7 +115,18 @@ namespace {
                 window = pc::videoWindow();
                 bank = displayState.currentBank;
             }
-            storeRow(window + bankOffsetOf(rowLeft), rowPixels(masks[row], bgBytes, diffBytes));
+            // The rows above lie in this bank too as far as its start (and
+            // line 0): stored at once, with no test per row.
+            const uint32_t offset = bankOffsetOf(rowLeft);
+            const uint32_t inBank = std::min<uint32_t>(offset / ScreenWidth, line);
+            const int last = std::max<int>(0, row - static_cast<int>(inBank));
+            uint8_t* at = window + offset;
+            storeRow(at, rowPixels(masks[row], bgBytes, diffBytes));
+            while (row > last) {
+                --row;
+                at -= ScreenWidth;
+                storeRow(at, rowPixels(masks[row], bgBytes, diffBytes));
+            }
         } else {
             // Across a bank's edge: the row's part in this bank, then the rest
             // at the start of the next, as putPixel would place them pixel by
@@ -199,32 +211,58 @@ void drawGlyph(uint16_t x, uint16_t y, uint8_t foreground, uint8_t background, u
     pc::enableInterrupts();
 }
 
-void drawGlyphRun(uint16_t x, uint16_t y, uint8_t background, const uint8_t* characters, const uint8_t* colours,
-                  size_t count) {
+namespace {
+
+// Colours: one for every cell, or (step 0) one for all.
+inline void drawRun(uint16_t x, uint16_t y, uint8_t background, const uint8_t* characters, const uint8_t* colours,
+                    size_t step, size_t count) {
+    const uint64_t bgBytes = spread(background);
     for (size_t i = 0; i < count;) {
         const uint16_t cellLeft = static_cast<uint16_t>(x + 8 * i);
-        pc::disableInterrupts();
         const CellPlace c = placeOf(cellLeft, y);
+        pc::disableInterrupts();
+        if (!c.direct) {
+            drawPlaced(c, colours[i * step], background, characters[i]);
+            pc::enableInterrupts();
+            ++i;
+            continue;
+        }
+        // The cells from here on are direct in this bank too as long as their
+        // right edge stays in it (their tops lie further right still) and x
+        // does not wrap: one window choice for all of them, no tests per cell.
+        const uint64_t bankEnd = (uint64_t{c.bank} + 1) * bankBytes;
+        size_t group = static_cast<size_t>((bankEnd - 8 - c.bottomLeft) / 8) + 1;
+        if (cellLeft == 0) group = 1;  // its left edge wrapped below zero
+        group = std::min({group, count - i, static_cast<size_t>((0xFFFFu - cellLeft) / 8) + 1});
+        if (static_cast<uint8_t>(c.bank) != displayState.currentBank) selectWriteBank(static_cast<uint16_t>(c.bank));
+        uint8_t* bottom = pc::videoWindow() + bankOffsetOf(c.bottomLeft);
+        size_t k = 0;
 #if defined(__SSE2__)
-        if (c.direct && i + 1 < count) {
-            const CellPlace next = placeOf(static_cast<uint16_t>(cellLeft + 8), y);
-            if (next.direct && next.bank == c.bank && next.bottomLeft == c.bottomLeft + 8) {
-                if (static_cast<uint8_t>(c.bank) != displayState.currentBank)
-                    selectWriteBank(static_cast<uint16_t>(c.bank));
-                drawCellPairRows(pc::videoWindow() + bankOffsetOf(c.bottomLeft), masksOf(characters[i]),
-                                 masksOf(characters[i + 1]), spread(background),
-                                 spread(static_cast<uint8_t>(colours[i] ^ background)),
-                                 spread(static_cast<uint8_t>(colours[i + 1] ^ background)));
-                pc::enableInterrupts();
-                i += 2;
-                continue;
-            }
+        for (; k + 1 < group; k += 2, bottom += 16) {
+            drawCellPairRows(bottom, masksOf(characters[i + k]), masksOf(characters[i + k + 1]), bgBytes,
+                             spread(static_cast<uint8_t>(colours[(i + k) * step] ^ background)),
+                             spread(static_cast<uint8_t>(colours[(i + k + 1) * step] ^ background)));
         }
 #endif
-        drawPlaced(c, colours[i], background, characters[i]);
+        for (; k < group; ++k, bottom += 8) {
+            drawCellRows(bottom, masksOf(characters[i + k]), bgBytes,
+                         spread(static_cast<uint8_t>(colours[(i + k) * step] ^ background)));
+        }
         pc::enableInterrupts();
-        ++i;
+        i += group;
     }
+}
+
+} // namespace
+
+void drawGlyphRun(uint16_t x, uint16_t y, uint8_t background, const uint8_t* characters, const uint8_t* colours,
+                  size_t count) {
+    drawRun(x, y, background, characters, colours, 1, count);
+}
+
+void drawGlyphRunInColour(uint16_t x, uint16_t y, uint8_t foreground, uint8_t background,
+                          const uint8_t* characters, size_t count) {
+    drawRun(x, y, background, characters, &foreground, 0, count);
 }
 
 void drawText(uint16_t x, uint16_t y, uint8_t foreground, uint8_t background, std::string_view text) {

@@ -14,6 +14,9 @@ void drawGlyph(uint16_t x, uint16_t y, uint8_t foreground, uint8_t background, u
 // window moves as drawGlyph cell by cell.
 void drawGlyphRun(uint16_t x, uint16_t y, uint8_t background, const uint8_t* characters, const uint8_t* colours,
                   size_t count);
+// The same with every cell in foreground.
+void drawGlyphRunInColour(uint16_t x, uint16_t y, uint8_t foreground, uint8_t background,
+                          const uint8_t* characters, size_t count);
 void drawText(uint16_t x, uint16_t y, uint8_t foreground, uint8_t background, std::string_view text);
 
 } // namespace kt
