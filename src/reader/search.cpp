@@ -269,18 +269,22 @@ void writeResultLines(GeneratedPage& page, int entry, const std::string& title, 
     for (int p = 1; p <= lastPage; ++p) anyPage = anyPage || pageHits[p] != 0;
     if (anyPage) ++totals.articles;
     const std::string field = titleField(title);
-    const std::string name(e.name, strnlen(e.name, 12));
+    const std::string_view name(e.name, strnlen(e.name, 12));
+    // One line buffer for all of the article's lines, built piece by piece.
+    std::string line;
+    line.reserve(128);
     for (int p = 1; p <= lastPage; ++p) {
         if (pageHits[p] == 0) continue;
         ++totals.pages;
         const std::string number = numberText(p);
-        std::string line;
+        line.clear();
         line += Escape;
         line += '\'';
-        line += name + ":" + number + "'" + field + "  " + number + ".OLDAL";
+        line.append(name).append(":").append(number).append("'").append(field).append("  ");
+        line.append(number).append(".OLDAL");
         line += Escape;
         line += Escape;
-        line += ": " + numberText(pageHits[p]) + HitsWord;
+        line.append(": ").append(numberText(pageHits[p])).append(HitsWord);
         writeGeneratedPage(page, line);
         ++totals.lines;
     }

@@ -268,10 +268,7 @@ void drawGlyphRunInColour(uint16_t x, uint16_t y, uint8_t foreground, uint8_t ba
 void drawText(uint16_t x, uint16_t y, uint8_t foreground, uint8_t background, std::string_view text) {
     // A stored string holds at most 255 characters.
     const size_t length = text.size() < 255 ? text.size() : 255;
-    for (size_t i = 0; i < length; ++i) {
-        drawGlyph(static_cast<uint16_t>(x + 8 * i), y, foreground, background,
-                  static_cast<uint8_t>(text[i]));
-    }
+    drawGlyphRunInColour(x, y, foreground, background, reinterpret_cast<const uint8_t*>(text.data()), length);
 }
 
 } // namespace kt
