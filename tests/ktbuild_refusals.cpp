@@ -147,6 +147,34 @@ TEST_F(KtbuildRefusals, EachFaultIsRefusedAtItsFileAndLine) {
              return (i / "MANIFEST").string() + ":" + std::to_string(manifestLine(i, "11+01-28.TXT")) +
                     ": name '11+01-28.TXT' holds a character that cannot stand in a DOS name";
          }},
+        {"a picture of four planes",
+         [](const fs::path& i) {
+             ktb::Picture p;
+             p.width = 4, p.height = 2;
+             p.pixels.assign(8, 120);
+             std::vector<uint8_t> pcx = ktb::encodePcx(p);
+             pcx[65] = 4;
+             fs::remove(i / "pictures/PARTI.PCX.png");
+             writeText(i / "pictures/PARTI.PCX", std::string(pcx.begin(), pcx.end()));
+         },
+         [](const fs::path& i) {
+             return (i / "pictures/PARTI.PCX").string() +
+                    ": not a 256-colour PCX (version 5, 8 bits, 1 plane): version 5, 8 bits, 4 planes";
+         }},
+        {"a picture of one bit a pixel",
+         [](const fs::path& i) {
+             ktb::Picture p;
+             p.width = 4, p.height = 2;
+             p.pixels.assign(8, 120);
+             std::vector<uint8_t> pcx = ktb::encodePcx(p);
+             pcx[3] = 1;
+             fs::remove(i / "pictures/PARTI.PCX.png");
+             writeText(i / "pictures/PARTI.PCX", std::string(pcx.begin(), pcx.end()));
+         },
+         [](const fs::path& i) {
+             return (i / "pictures/PARTI.PCX").string() +
+                    ": not a 256-colour PCX (version 5, 8 bits, 1 plane): version 5, 1 bits, 1 planes";
+         }},
         {"a picture larger than the screen",
          [](const fs::path& i) {
              ktb::Picture big;

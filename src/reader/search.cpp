@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -79,6 +80,19 @@ const uint8_t* findStart(const uint8_t* p, const uint8_t* end, const FirstBytes&
         return hit ? static_cast<const uint8_t*>(hit) : end;
     }
 #if defined(__SSE2__)
+    if ((f.a ^ f.b) == 0x20) {
+        // A letter in both cases: the bytes with bit 5 set are exactly the two.
+        const __m128i fold = _mm_set1_epi8(0x20);
+        const __m128i want = _mm_set1_epi8(static_cast<char>(f.a | 0x20));
+        while (end - p >= 32) {
+            const __m128i v0 = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), fold);
+            const __m128i v1 = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), fold);
+            const uint32_t mask = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v0, want))) |
+                                  static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v1, want))) << 16;
+            if (mask != 0) return p + std::countr_zero(mask);
+            p += 32;
+        }
+    }
     const __m128i va = _mm_set1_epi8(static_cast<char>(f.a));
     const __m128i vb = _mm_set1_epi8(static_cast<char>(f.b));
     while (end - p >= 16) {
@@ -95,6 +109,7 @@ const uint8_t* findStart(const uint8_t* p, const uint8_t* end, const FirstBytes&
 uint32_t countLineEnds(const uint8_t* p, const uint8_t* end) {
     uint32_t n = 0;
 #if defined(__SSE2__)
+    const uint8_t* const start = p;
     // Byte lanes count up to 255 compares, then fold into two 64-bit sums.
     const __m128i vcr = _mm_set1_epi8(static_cast<char>(CR));
     while (end - p >= 16) {
@@ -105,6 +120,13 @@ uint32_t countLineEnds(const uint8_t* p, const uint8_t* end) {
         }
         const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
         n += static_cast<uint32_t>(_mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+    }
+    // The last few bytes: the 16 that end the range, of which only those
+    // not counted yet, instead of a loop whose end is hard to predict.
+    if (p != end && end - start >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
+        const uint32_t lanes = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, vcr)));
+        return n + static_cast<uint32_t>(std::popcount(lanes >> (16 - (end - p))));
     }
 #endif
     for (; p < end; ++p) n += *p == CR;
@@ -154,7 +176,20 @@ void scanBytes(Scan& s, const uint8_t* p, const uint8_t* end) {
         if (s.matched == 0) {
             p = findStart(p, end, s.first);
             if (p == end) return;
-            // The rest of the term at once, while it lies in this window.
+            // The rest of the term at once, while it lies in this window: a
+            // short term is compared whole, without a branch per byte, and
+            // the first byte that differs tells where to go on.
+            if (termLength <= 32 && static_cast<size_t>(end - p) >= termLength) {
+                uint32_t differ = 0;
+                for (size_t j = 1; j < termLength; ++j) differ |= uint32_t{up[p[j]] != termBytes[j]} << j;
+                if (differ == 0) {
+                    countHit(s, p + termLength - 1);
+                    p += termLength;
+                } else {
+                    p += std::countr_zero(differ) + 1;  // the byte that broke the match is not a start
+                }
+                continue;
+            }
             size_t k = 1;
             while (k < termLength && p + k < end && up[p[k]] == termBytes[k]) ++k;
             if (k == termLength) {
@@ -234,18 +269,22 @@ void writeResultLines(GeneratedPage& page, int entry, const std::string& title, 
     for (int p = 1; p <= lastPage; ++p) anyPage = anyPage || pageHits[p] != 0;
     if (anyPage) ++totals.articles;
     const std::string field = titleField(title);
-    const std::string name(e.name, strnlen(e.name, 12));
+    const std::string_view name(e.name, strnlen(e.name, 12));
+    // One line buffer for all of the article's lines, built piece by piece.
+    std::string line;
+    line.reserve(128);
     for (int p = 1; p <= lastPage; ++p) {
         if (pageHits[p] == 0) continue;
         ++totals.pages;
         const std::string number = numberText(p);
-        std::string line;
+        line.clear();
         line += Escape;
         line += '\'';
-        line += name + ":" + number + "'" + field + "  " + number + ".OLDAL";
+        line.append(name).append(":").append(number).append("'").append(field).append("  ");
+        line.append(number).append(".OLDAL");
         line += Escape;
         line += Escape;
-        line += ": " + numberText(pageHits[p]) + HitsWord;
+        line.append(": ").append(numberText(pageHits[p])).append(HitsWord);
         writeGeneratedPage(page, line);
         ++totals.lines;
     }

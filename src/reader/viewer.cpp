@@ -3,7 +3,9 @@
 // over to the command loop.
 #include "reader/viewer.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "archive/archive.h"
 #include "archive/window.h"
@@ -122,7 +124,10 @@ void readPictureHead(int column, int line) {
 }
 
 void clearCells(int fromColumn, int line) {
-    for (int c = fromColumn; c < LineCells; ++c) drawGlyph(cellX(c), cellY(line), 0, 0, BlockGlyph);
+    if (fromColumn >= LineCells) return;
+    uint8_t blocks[LineCells], black[LineCells] = {};
+    std::memset(blocks, BlockGlyph, sizeof blocks);
+    drawGlyphRun(cellX(fromColumn), cellY(line), 0, blocks, black, size_t(LineCells - fromColumn));
 }
 
 void highlightCharacter() {
@@ -148,6 +153,36 @@ void drawPlainRun(uint8_t b, int& column, int line, int32_t size) {
     LinkRecord* link = linkCount > 0 ? &links[linkCount] : nullptr;
     const uint16_t y = cellY(line);
     int col = column;
+    // No hit countdown runs and no hit colour is to end: every glyph of the
+    // run is in one colour. The run is found first and drawn from the window.
+    if (countdown <= 0 && colour != HitColour) {
+        int32_t further = 0;  // bytes after b that the run may take
+        if (index + 1 >= 1 && position + 1 >= 1)
+            further = std::max<int32_t>(0, std::min<int32_t>(static_cast<int32_t>(WindowSize) - index, size - position));
+        const uint8_t* next = buffer + index;
+        int32_t n = 0;
+        while (n < further && next[n] != CR && next[n] != Eof && next[n] != Escape) ++n;
+        if (index >= 1 && index <= static_cast<int32_t>(WindowSize) && buffer[index - 1] == b) {
+            drawGlyphRunInColour(cellX(col), y, colour, 0, buffer + index - 1, size_t(n) + 1);
+        } else {
+            drawGlyphRunInColour(cellX(col), y, colour, 0, &b, 1);
+            drawGlyphRunInColour(cellX(col + 1), y, colour, 0, next, size_t(n));
+        }
+        if (colour == LinkColour && link && link->text.size() < 80) {
+            link->text += static_cast<char>(b);
+            link->text.append(reinterpret_cast<const char*>(next), std::min<size_t>(80 - link->text.size(), size_t(n)));
+        }
+        articlePosition = position + n + 1;
+        windowIndex = index + n + 1;
+        column = col + n + 1;
+        if (windowIndex > static_cast<int32_t>(WindowSize)) adjustWindow();
+        return;
+    }
+    // The glyphs are drawn a stretch at a time, in order, once their colours are known.
+    constexpr int Stretch = 64;
+    uint8_t characters[Stretch], colours[Stretch];
+    int held = 0;
+    int heldFrom = col;
     for (;;) {
         if (col < LineCells) {
             if (countdown > 0) {
@@ -157,7 +192,14 @@ void drawPlainRun(uint8_t b, int& column, int line, int32_t size) {
                 colour = NormalColour;
             }
         }
-        drawGlyph(cellX(col), y, colour, 0, b);
+        if (held == Stretch) {
+            drawGlyphRun(cellX(heldFrom), y, 0, characters, colours, size_t(held));
+            held = 0;
+            heldFrom = col;
+        }
+        characters[held] = b;
+        colours[held] = colour;
+        ++held;
         if (colour == LinkColour && link && link->text.size() < 80) link->text += static_cast<char>(b);
         ++col;
         ++position;
@@ -166,6 +208,7 @@ void drawPlainRun(uint8_t b, int& column, int line, int32_t size) {
         b = buffer[index - 1];
         if (b == CR || b == Eof || b == Escape) break;
     }
+    drawGlyphRun(cellX(heldFrom), y, 0, characters, colours, size_t(held));
     articlePosition = position;
     windowIndex = index;
     textColour = colour;

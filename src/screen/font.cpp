@@ -1,6 +1,7 @@
 // The program's 8x16 font and text drawing, straight into the banked window.
 #include "screen/font.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -114,7 +115,18 @@ namespace {
                 window = pc::videoWindow();
                 bank = displayState.currentBank;
             }
-            storeRow(window + bankOffsetOf(rowLeft), rowPixels(masks[row], bgBytes, diffBytes));
+            // The rows above lie in this bank too as far as its start (and
+            // line 0): stored at once, with no test per row.
+            const uint32_t offset = bankOffsetOf(rowLeft);
+            const uint32_t inBank = std::min<uint32_t>(offset / ScreenWidth, line);
+            const int last = std::max<int>(0, row - static_cast<int>(inBank));
+            uint8_t* at = window + offset;
+            storeRow(at, rowPixels(masks[row], bgBytes, diffBytes));
+            while (row > last) {
+                --row;
+                at -= ScreenWidth;
+                storeRow(at, rowPixels(masks[row], bgBytes, diffBytes));
+            }
         } else {
             // Across a bank's edge: the row's part in this bank, then the rest
             // at the start of the next, as putPixel would place them pixel by
@@ -137,34 +149,126 @@ namespace {
 
 } // namespace
 
+namespace {
+
+inline uint64_t spread(uint8_t colour) { return uint64_t{colour} * 0x0101010101010101ull; }
+
+// Where a cell's bottom row starts, and whether all of the cell lies in the
+// bank of that byte (then it is drawn in the window as it stands).
+struct CellPlace {
+    uint16_t bottomLine, left;
+    uint32_t bottomLeft, bank;
+    bool direct;
+};
+
+inline CellPlace placeOf(uint16_t x, uint16_t y) {
+    CellPlace c;
+    c.bottomLine = static_cast<uint16_t>(y + 14);
+    c.left = static_cast<uint16_t>(x - 1);
+    c.bottomLeft = uint32_t{c.bottomLine} * ScreenWidth + c.left;
+    c.bank = bankOf(c.bottomLeft);
+    c.direct = c.bottomLine >= CellLines && bankOf(c.bottomLeft + 7) == c.bank &&
+               bankOf(c.bottomLeft - CellLines * ScreenWidth) == c.bank;
+    return c;
+}
+
+inline void drawPlaced(const CellPlace& c, uint8_t foreground, uint8_t background, uint8_t character) {
+    if (c.direct) {
+        if (static_cast<uint8_t>(c.bank) != displayState.currentBank) selectWriteBank(static_cast<uint16_t>(c.bank));
+        drawCellRows(pc::videoWindow() + bankOffsetOf(c.bottomLeft), masksOf(character), spread(background),
+                     spread(static_cast<uint8_t>(foreground ^ background)));
+    } else {
+        drawCellRowByRow(c.bottomLine, c.left, foreground, background, character);
+    }
+}
+
+#if defined(__SSE2__)
+// Two side-by-side cells of one bank, each row of both in one 16-byte store,
+// bottom row first as for a single cell. The two never overlap, so the
+// bytes are those of drawing the left one and then the right one.
+inline void drawCellPairRows(uint8_t* bottom, const uint64_t* leftMasks, const uint64_t* rightMasks,
+                             uint64_t bgBytes, uint64_t leftDiff, uint64_t rightDiff) {
+    const __m128i bg = _mm_set1_epi64x(static_cast<long long>(bgBytes));
+    const __m128i diff = _mm_set_epi64x(static_cast<long long>(rightDiff), static_cast<long long>(leftDiff));
+    for (int pair = 7; pair >= 0; --pair) {
+        const __m128i l = _mm_load_si128(reinterpret_cast<const __m128i*>(leftMasks + 2 * pair));
+        const __m128i r = _mm_load_si128(reinterpret_cast<const __m128i*>(rightMasks + 2 * pair));
+        // Row 2p of both cells, then row 2p+1 of both.
+        const __m128i upper = _mm_xor_si128(bg, _mm_and_si128(_mm_unpacklo_epi64(l, r), diff));
+        const __m128i lower = _mm_xor_si128(bg, _mm_and_si128(_mm_unpackhi_epi64(l, r), diff));
+        uint8_t* lowerRow = bottom - ptrdiff_t(14 - 2 * pair) * ScreenWidth;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lowerRow), lower);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lowerRow - ScreenWidth), upper);
+    }
+}
+#endif
+
+} // namespace
+
 void drawGlyph(uint16_t x, uint16_t y, uint8_t foreground, uint8_t background, uint8_t character) {
     pc::disableInterrupts();
-    const uint16_t bottomLine = static_cast<uint16_t>(y + 14);
-    const uint16_t left = static_cast<uint16_t>(x - 1);
-    const uint32_t bottomLeft = uint32_t{bottomLine} * ScreenWidth + left;
-    const uint32_t bank = bankOf(bottomLeft);
-
-    const bool direct = bottomLine >= CellLines &&
-                        bankOf(bottomLeft + 7) == bank &&
-                        bankOf(bottomLeft - CellLines * ScreenWidth) == bank;
-    if (direct) {
-        if (static_cast<uint8_t>(bank) != displayState.currentBank) selectWriteBank(static_cast<uint16_t>(bank));
-        const uint64_t bgBytes = uint64_t{background} * 0x0101010101010101ull;
-        const uint64_t diffBytes = uint64_t{static_cast<uint8_t>(foreground ^ background)} * 0x0101010101010101ull;
-        drawCellRows(pc::videoWindow() + bankOffsetOf(bottomLeft), masksOf(character), bgBytes, diffBytes);
-    } else {
-        drawCellRowByRow(bottomLine, left, foreground, background, character);
-    }
+    drawPlaced(placeOf(x, y), foreground, background, character);
     pc::enableInterrupts();
+}
+
+namespace {
+
+// Colours: one for every cell, or (step 0) one for all.
+inline void drawRun(uint16_t x, uint16_t y, uint8_t background, const uint8_t* characters, const uint8_t* colours,
+                    size_t step, size_t count) {
+    const uint64_t bgBytes = spread(background);
+    for (size_t i = 0; i < count;) {
+        const uint16_t cellLeft = static_cast<uint16_t>(x + 8 * i);
+        const CellPlace c = placeOf(cellLeft, y);
+        pc::disableInterrupts();
+        if (!c.direct) {
+            drawPlaced(c, colours[i * step], background, characters[i]);
+            pc::enableInterrupts();
+            ++i;
+            continue;
+        }
+        // The cells from here on are direct in this bank too as long as their
+        // right edge stays in it (their tops lie further right still) and x
+        // does not wrap: one window choice for all of them, no tests per cell.
+        const uint64_t bankEnd = (uint64_t{c.bank} + 1) * bankBytes;
+        size_t group = static_cast<size_t>((bankEnd - 8 - c.bottomLeft) / 8) + 1;
+        if (cellLeft == 0) group = 1;  // its left edge wrapped below zero
+        group = std::min({group, count - i, static_cast<size_t>((0xFFFFu - cellLeft) / 8) + 1});
+        if (static_cast<uint8_t>(c.bank) != displayState.currentBank) selectWriteBank(static_cast<uint16_t>(c.bank));
+        uint8_t* bottom = pc::videoWindow() + bankOffsetOf(c.bottomLeft);
+        size_t k = 0;
+#if defined(__SSE2__)
+        for (; k + 1 < group; k += 2, bottom += 16) {
+            drawCellPairRows(bottom, masksOf(characters[i + k]), masksOf(characters[i + k + 1]), bgBytes,
+                             spread(static_cast<uint8_t>(colours[(i + k) * step] ^ background)),
+                             spread(static_cast<uint8_t>(colours[(i + k + 1) * step] ^ background)));
+        }
+#endif
+        for (; k < group; ++k, bottom += 8) {
+            drawCellRows(bottom, masksOf(characters[i + k]), bgBytes,
+                         spread(static_cast<uint8_t>(colours[(i + k) * step] ^ background)));
+        }
+        pc::enableInterrupts();
+        i += group;
+    }
+}
+
+} // namespace
+
+void drawGlyphRun(uint16_t x, uint16_t y, uint8_t background, const uint8_t* characters, const uint8_t* colours,
+                  size_t count) {
+    drawRun(x, y, background, characters, colours, 1, count);
+}
+
+void drawGlyphRunInColour(uint16_t x, uint16_t y, uint8_t foreground, uint8_t background,
+                          const uint8_t* characters, size_t count) {
+    drawRun(x, y, background, characters, &foreground, 0, count);
 }
 
 void drawText(uint16_t x, uint16_t y, uint8_t foreground, uint8_t background, std::string_view text) {
     // A stored string holds at most 255 characters.
     const size_t length = text.size() < 255 ? text.size() : 255;
-    for (size_t i = 0; i < length; ++i) {
-        drawGlyph(static_cast<uint16_t>(x + 8 * i), y, foreground, background,
-                  static_cast<uint8_t>(text[i]));
-    }
+    drawGlyphRunInColour(x, y, foreground, background, reinterpret_cast<const uint8_t*>(text.data()), length);
 }
 
 } // namespace kt
