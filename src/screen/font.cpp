@@ -236,19 +236,23 @@ inline void drawRun(uint16_t x, uint16_t y, uint8_t background, const uint8_t* c
         group = std::min({group, count - i, static_cast<size_t>((0xFFFFu - cellLeft) / 8) + 1});
         if (static_cast<uint8_t>(c.bank) != displayState.currentBank) selectWriteBank(static_cast<uint16_t>(c.bank));
         uint8_t* bottom = pc::videoWindow() + bankOffsetOf(c.bottomLeft);
+        // Interrupts are off for one glyph, or for two side by side drawn as one.
         size_t k = 0;
 #if defined(__SSE2__)
         for (; k + 1 < group; k += 2, bottom += 16) {
+            if (k > 0) pc::disableInterrupts();
             drawCellPairRows(bottom, masksOf(characters[i + k]), masksOf(characters[i + k + 1]), bgBytes,
                              spread(static_cast<uint8_t>(colours[(i + k) * step] ^ background)),
                              spread(static_cast<uint8_t>(colours[(i + k + 1) * step] ^ background)));
+            pc::enableInterrupts();
         }
 #endif
         for (; k < group; ++k, bottom += 8) {
+            if (k > 0) pc::disableInterrupts();
             drawCellRows(bottom, masksOf(characters[i + k]), bgBytes,
                          spread(static_cast<uint8_t>(colours[(i + k) * step] ^ background)));
+            pc::enableInterrupts();
         }
-        pc::enableInterrupts();
         i += group;
     }
 }
