@@ -28,11 +28,10 @@ int brightIn(const reader_run::Shot& shot, int x1, int y1, int x2, int y2) {
     return n;
 }
 
-TEST(WindowHold, TheExitMessageStaysWithItsCursorUntilAKey) {
-    if (!reader_run::readerBuilt()) GTEST_SKIP() << "needs build/kt11 and the built issue";
-    if (!haveTools()) GTEST_SKIP() << "needs xvfb-run, xdotool and ImageMagick";
-    const fs::path work = reader_run::makeWorkFolder("hold");
-    reader_run::copyIssue(work);
+// Starts the built reader in a window under Xvfb and drives it with the
+// shell lines of `actions` ($id: the window, $pid: the reader); the run's
+// files land in `work`.
+void driveWindow(const fs::path& work, const std::string& actions) {
     const fs::path script = work / "drive.sh";
     std::ofstream(script) << "cd '" << (work / "run").string() << "'\n"
                           // SDL's display start-up leaks in libdbus, which is not ours to mend.
@@ -44,17 +43,25 @@ TEST(WindowHold, TheExitMessageStaysWithItsCursorUntilAKey) {
                           << "for i in $(seq 200); do id=$(xdotool search --name 'KORVENTA 11' | head -1); "
                              "[ -n \"$id\" ] && break; sleep 0.1; done\n"
                           << "xdotool windowfocus --sync $id\n"
-                          // The intro on the virtual clock is over in a moment; the menu, then the exit box.
+                          // The intro on the virtual clock is over in a moment; then the menu.
                           << "sleep 2; xdotool key --window $id space; sleep 0.5; xdotool key --window $id space\n"
-                          << "sleep 1; xdotool key --window $id Escape; sleep 0.5; xdotool key --window $id i\n"
-                          << "sleep 2\n"
-                          << "for n in 1 2 3 4 5 6; do import -window $id ../hold$n.png; sleep 0.12; done\n"
-                          << "kill -0 $pid && echo running > ../held\n"
-                          << "xdotool key --window $id space\n"
-                          << "wait $pid; echo $? > ../status\n";
+                          << actions;
     const std::string command = "timeout 120 xvfb-run -a -s '-screen 0 1280x1024x24' bash '" + script.string() +
                                 "' > '" + (work / "drive.log").string() + "' 2>&1";
     std::system(command.c_str());
+}
+
+TEST(WindowHold, TheExitMessageStaysWithItsCursorUntilAKey) {
+    if (!reader_run::readerBuilt()) GTEST_SKIP() << "needs build/kt11 and the built issue";
+    if (!haveTools()) GTEST_SKIP() << "needs xvfb-run, xdotool and ImageMagick";
+    const fs::path work = reader_run::makeWorkFolder("hold");
+    reader_run::copyIssue(work);
+    driveWindow(work, "sleep 1; xdotool key --window $id Escape; sleep 0.5; xdotool key --window $id i\n"
+                      "sleep 2\n"
+                      "for n in 1 2 3 4 5 6; do import -window $id ../hold$n.png; sleep 0.12; done\n"
+                      "kill -0 $pid && echo running > ../held\n"
+                      "xdotool key --window $id space\n"
+                      "wait $pid; echo $? > ../status\n");
 
     EXPECT_EQ(readText(work / "held"), "running\n") << "the window closed before the key";
     EXPECT_EQ(readText(work / "status"), "0\n") << readText(work / "err.txt") << readText(work / "drive.log");
@@ -84,25 +91,11 @@ TEST(WindowHold, ASignalEndsTheRunWithoutHoldingTheWindow) {
     if (!haveTools()) GTEST_SKIP() << "needs xvfb-run, xdotool and ImageMagick";
     const fs::path work = reader_run::makeWorkFolder("holdsignal");
     reader_run::copyIssue(work);
-    const fs::path script = work / "drive.sh";
-    std::ofstream(script) << "cd '" << (work / "run").string() << "'\n"
-                          << "ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" "
-                          << "env -u KT11_SCRIPT KT11_HOST=window KT11_CLOCK=virtual KT11_AUDIO=none KT11_DRIVE_C='" << (work / "c").string()
-                          << "' SDL_AUDIODRIVER=dummy '" << reader_run::binaryPath().string()
-                          << "' NOSOUND > ../out.txt 2> ../err.txt &\n"
-                          << "pid=$!\n"
-                          << "for i in $(seq 200); do id=$(xdotool search --name 'KORVENTA 11' | head -1); "
-                             "[ -n \"$id\" ] && break; sleep 0.1; done\n"
-                          << "xdotool windowfocus --sync $id\n"
-                          << "sleep 2; xdotool key --window $id space; sleep 0.5; xdotool key --window $id space\n"
-                          << "sleep 1; kill -TERM $pid\n"
-                          // One TERM is enough: the run is over well within these ten seconds.
-                          << "for i in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done\n"
-                          << "kill -0 $pid 2>/dev/null && echo held > ../held && kill -TERM $pid\n"
-                          << "wait $pid; echo $? > ../status\n";
-    const std::string command = "timeout 120 xvfb-run -a -s '-screen 0 1280x1024x24' bash '" + script.string() +
-                                "' > '" + (work / "drive.log").string() + "' 2>&1";
-    std::system(command.c_str());
+    driveWindow(work, "sleep 1; kill -TERM $pid\n"
+                      // One TERM is enough: the run is over well within these ten seconds.
+                      "for i in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done\n"
+                      "kill -0 $pid 2>/dev/null && echo held > ../held && kill -TERM $pid\n"
+                      "wait $pid; echo $? > ../status\n");
 
     EXPECT_FALSE(fs::exists(work / "held")) << "the window waited for more after the signal";
     EXPECT_EQ(readText(work / "status"), "143\n") << readText(work / "err.txt") << readText(work / "drive.log");

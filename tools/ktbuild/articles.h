@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 #include "ktbuild.h"
+#include "pc/codepage.h"
 
 namespace ktb {
 
@@ -14,7 +15,7 @@ bool byteOfCharacter(char32_t c, uint8_t* byte);
 
 // Decodes UTF-8; false (with the byte offset of the fault) on a malformed sequence.
 bool decodeUtf8(const std::string& text, std::u32string* out, size_t* badOffset);
-void appendUtf8(std::string& out, char32_t c);
+using pc::appendUtf8;
 
 // A name of the manifest or a link (UTF-8 view) in the program's bytes; false
 // when a character has no byte.
