@@ -43,8 +43,9 @@ void driveWindow(const fs::path& work, const std::string& actions) {
                           << "for i in $(seq 200); do id=$(xdotool search --name 'KORVENTA 11' | head -1); "
                              "[ -n \"$id\" ] && break; sleep 0.1; done\n"
                           << "xdotool windowfocus --sync $id\n"
-                          // The intro on the virtual clock is over in a moment; then the menu.
-                          << "sleep 2; xdotool key --window $id space; sleep 0.5; xdotool key --window $id space\n"
+                          // The intro on the virtual clock is over in a moment, even for a
+                          // sanitizer build on a busy machine; then the menu.
+                          << "sleep 4; xdotool key --window $id space; sleep 1; xdotool key --window $id space\n"
                           << actions;
     const std::string command = "timeout 120 xvfb-run -a -s '-screen 0 1280x1024x24' bash '" + script.string() +
                                 "' > '" + (work / "drive.log").string() + "' 2>&1";
@@ -56,8 +57,8 @@ TEST(WindowHold, TheExitMessageStaysWithItsCursorUntilAKey) {
     if (!haveTools()) GTEST_SKIP() << "needs xvfb-run, xdotool and ImageMagick";
     const fs::path work = reader_run::makeWorkFolder("hold");
     reader_run::copyIssue(work);
-    driveWindow(work, "sleep 1; xdotool key --window $id Escape; sleep 0.5; xdotool key --window $id i\n"
-                      "sleep 2\n"
+    driveWindow(work, "sleep 2; xdotool key --window $id Escape; sleep 1; xdotool key --window $id i\n"
+                      "sleep 3\n"
                       "for n in 1 2 3 4 5 6; do import -window $id ../hold$n.png; sleep 0.12; done\n"
                       "kill -0 $pid && echo running > ../held\n"
                       "xdotool key --window $id space\n"
@@ -91,7 +92,7 @@ TEST(WindowHold, ASignalEndsTheRunWithoutHoldingTheWindow) {
     if (!haveTools()) GTEST_SKIP() << "needs xvfb-run, xdotool and ImageMagick";
     const fs::path work = reader_run::makeWorkFolder("holdsignal");
     reader_run::copyIssue(work);
-    driveWindow(work, "sleep 1; kill -TERM $pid\n"
+    driveWindow(work, "sleep 2; kill -TERM $pid\n"
                       // One TERM is enough: the run is over well within these ten seconds.
                       "for i in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done\n"
                       "kill -0 $pid 2>/dev/null && echo held > ../held && kill -TERM $pid\n"
