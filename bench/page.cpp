@@ -99,9 +99,22 @@ void toFirstPageInWindow() {
     kt::textColour = 100;
 }
 
+// Some pages before the first timing, so that the first benchmark of a run
+// does not pay for the processor coming up to speed.
+void warmUp() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    for (int i = 0; i < 5000; ++i) {
+        toFirstPageInWindow();
+        kt::drawPage();
+    }
+}
+
 void BM_DrawFullPage(benchmark::State& state) {
     prepareMachine();
     toFirstPage();
+    warmUp();
     pc::resetWindowMoves();
     for (auto _ : state) {
         toFirstPageInWindow();

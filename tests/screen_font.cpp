@@ -205,4 +205,74 @@ TEST_F(FontTest, CellsLandTheSameWhateverTheGranularity) {
     }
 }
 
+// A run must leave the bytes, the window moves and the bank of drawing its
+// cells one by one, on the four-cell path and without it: runs of every
+// length in the banks, across their edges, past the right edge and from x 0,
+// in one colour and in a colour per cell, at 64, 24 and 1 KB granularity.
+TEST_F(FontTest, ARunIsItsCellsOneByOne) {
+    struct RunCase {
+        const char* what;
+        uint16_t x, y;
+        size_t count;
+    };
+    const RunCase cases[] = {
+        {"a line of text in bank 1", 12, 148, 80},
+        {"one cell", 300, 150, 1},
+        {"three cells", 300, 150, 3},
+        {"five cells", 301, 150, 5},
+        {"nine cells", 297, 150, 9},
+        {"a line across the 1/2 bank edge", 12, 196, 80},
+        {"a line whose tops touch bank 2", 12, 308, 80},
+        {"from the screen's left edge", 1, 40, 17},
+        {"from x 0, wrapping left", 0, 40, 6},
+        {"past the right edge", 560, 60, 23},
+        {"longer than a line", 12, 260, 130},
+        {"at the top", 5, 1, 12},
+        {"at the bottom", 12, 465, 80},
+    };
+    uint8_t characters[160], colours[160];
+    for (size_t i = 0; i < 160; ++i) {
+        characters[i] = uint8_t(i * 37 + 11);
+        colours[i] = uint8_t(i * 13 + 1);
+    }
+    std::vector<bool> paths{false};
+    if (kt::quadStoresAvailable()) paths.push_back(true);
+    for (uint8_t kb : {uint8_t(64), uint8_t(24), uint8_t(1)})
+        for (bool quads : paths)
+            for (bool perCell : {true, false})
+                for (const RunCase& run : cases) {
+                    SCOPED_TRACE(testing::Message() << run.what << ", " << int(kb) << " KB, quads " << quads
+                                                    << (perCell ? ", a colour per cell" : ", one colour"));
+                    auto fresh = [&] {
+                        SetUp();
+                        pc::setWindowGranularityKb(kb);
+                        kt::displayState = {};
+                        kt::enterGraphicsMode();
+                        kt::selectWriteBank(1);  // not where most runs begin
+                        pc::resetWindowMoves();
+                    };
+                    fresh();
+                    for (size_t i = 0; i < run.count; ++i)
+                        kt::drawGlyph(uint16_t(run.x + 8 * i), run.y, perCell ? colours[i] : 77, 9, characters[i]);
+                    const std::vector<uint8_t> expected(pc::videoMemory(), pc::videoMemory() + pc::VideoMemoryBytes);
+                    const uint32_t moves = pc::windowMoves();
+                    const uint8_t bank = kt::displayState.currentBank;
+
+                    fresh();
+                    kt::useQuadStores(quads);
+                    if (perCell)
+                        kt::drawGlyphRun(run.x, run.y, 9, characters, colours, run.count);
+                    else
+                        kt::drawGlyphRunInColour(run.x, run.y, 77, 9, characters, run.count);
+                    kt::useQuadStores(true);
+                    EXPECT_EQ(pc::windowMoves(), moves);
+                    EXPECT_EQ(kt::displayState.currentBank, bank);
+                    EXPECT_TRUE(pc::interruptsEnabled());
+                    const uint8_t* memory = pc::videoMemory();
+                    uint32_t wrong = 0;
+                    for (uint32_t a = 0; a < pc::VideoMemoryBytes; ++a) wrong += memory[a] != expected[a];
+                    EXPECT_EQ(wrong, 0u);
+                }
+}
+
 } // namespace

@@ -21,20 +21,9 @@ void readWindowAt(int32_t firstPosition) {
 
 } // namespace
 
-int32_t articleSize() {
-    if (openArticle < 1 || openArticle > EntryCount) return 0;
-    return ArchiveDirectory[openArticle].size;
-}
-
 std::string openArticleName() {
     if (openArticle < 1 || openArticle > EntryCount) return std::string();
     return std::string(ArchiveDirectory[openArticle].name).substr(0, 12);
-}
-
-uint8_t currentByte() {
-    if (articlePosition < 1 || articlePosition > articleSize()) return 0;
-    if (windowIndex < 1 || windowIndex > static_cast<int32_t>(WindowSize)) return 0;
-    return articleBuffer[windowIndex - 1];
 }
 
 void adjustWindow() {
@@ -47,18 +36,6 @@ void adjustWindow() {
         readWindowAt(articlePosition);
         windowIndex = 1;
     }
-}
-
-void stepForward() {
-    ++articlePosition;
-    ++windowIndex;
-    adjustWindow();
-}
-
-void stepBack() {
-    --articlePosition;
-    --windowIndex;
-    adjustWindow();
 }
 
 void moveToBodyStart() {

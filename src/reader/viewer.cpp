@@ -4,8 +4,12 @@
 #include "reader/viewer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "archive/archive.h"
 #include "archive/window.h"
@@ -140,6 +144,26 @@ void highlightCharacter() {
     }
 }
 
+// How many of the first limit bytes at p come before a line end, an end
+// of file or markup: sixteen at a time where the processor can.
+int32_t plainBytes(const uint8_t* p, int32_t limit) {
+    int32_t n = 0;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8(static_cast<char>(CR));
+    const __m128i eof = _mm_set1_epi8(static_cast<char>(Eof));
+    const __m128i escape = _mm_set1_epi8(static_cast<char>(Escape));
+    for (; n + 16 <= limit; n += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n));
+        const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, eof)),
+                                           _mm_cmpeq_epi8(bytes, escape));
+        const int found = _mm_movemask_epi8(stops);
+        if (found != 0) return n + std::countr_zero(static_cast<unsigned>(found));
+    }
+#endif
+    while (n < limit && p[n] != CR && p[n] != Eof && p[n] != Escape) ++n;
+    return n;
+}
+
 // A run of ordinary bytes while no search term is set. The reader's
 // counters, the colour and the hit countdown stay in locals while the glyphs
 // are drawn (drawing touches none of them) and are stored back where the run
@@ -160,8 +184,7 @@ void drawPlainRun(uint8_t b, int& column, int line, int32_t size) {
         if (index + 1 >= 1 && position + 1 >= 1)
             further = std::max<int32_t>(0, std::min<int32_t>(static_cast<int32_t>(WindowSize) - index, size - position));
         const uint8_t* next = buffer + index;
-        int32_t n = 0;
-        while (n < further && next[n] != CR && next[n] != Eof && next[n] != Escape) ++n;
+        const int32_t n = plainBytes(next, further);
         if (index >= 1 && index <= static_cast<int32_t>(WindowSize) && buffer[index - 1] == b) {
             drawGlyphRunInColour(cellX(col), y, colour, 0, buffer + index - 1, size_t(n) + 1);
         } else {

@@ -9,6 +9,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "common/state.h"
 #include "pc/machine.h"
@@ -203,7 +206,69 @@ inline void drawCellPairRows(uint8_t* bottom, const uint64_t* leftMasks, const u
 }
 #endif
 
+#if defined(__x86_64__)
+// Four side-by-side cells of one bank, each row of all four in one 32-byte
+// store, bottom row first as for a single cell; whole fours only, and the
+// count drawn is returned. Built for AVX2 and taken only where the processor
+// has it: a page's text then takes half the instructions.
+[[gnu::target("avx2")]] size_t drawCellQuads(uint8_t* bottom, const uint8_t* characters, const uint8_t* colours,
+                                             size_t step, size_t count, uint8_t background) {
+    const __m256i bg = _mm256_set1_epi8(static_cast<char>(background));
+    size_t k = 0;
+    for (; k + 3 < count; k += 4, bottom += 32) {
+        const uint64_t* a = masksOf(characters[k]);
+        const uint64_t* b = masksOf(characters[k + 1]);
+        const uint64_t* c = masksOf(characters[k + 2]);
+        const uint64_t* d = masksOf(characters[k + 3]);
+        const __m256i diff = _mm256_set_epi64x(
+            static_cast<long long>(spread(static_cast<uint8_t>(colours[(k + 3) * step] ^ background))),
+            static_cast<long long>(spread(static_cast<uint8_t>(colours[(k + 2) * step] ^ background))),
+            static_cast<long long>(spread(static_cast<uint8_t>(colours[(k + 1) * step] ^ background))),
+            static_cast<long long>(spread(static_cast<uint8_t>(colours[k * step] ^ background))));
+        if (k > 0) pc::disableInterrupts();
+        for (int pair = 7; pair >= 0; --pair) {
+            // Rows 2p and 2p+1 of a with those of c in the high half, b with d:
+            // the low quadwords of each half are then row 2p of a, b, c, d.
+            const __m256i ac = _mm256_inserti128_si256(
+                _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(a + 2 * pair))),
+                _mm_load_si128(reinterpret_cast<const __m128i*>(c + 2 * pair)), 1);
+            const __m256i bd = _mm256_inserti128_si256(
+                _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(b + 2 * pair))),
+                _mm_load_si128(reinterpret_cast<const __m128i*>(d + 2 * pair)), 1);
+            const __m256i upper = _mm256_xor_si256(bg, _mm256_and_si256(_mm256_unpacklo_epi64(ac, bd), diff));
+            const __m256i lower = _mm256_xor_si256(bg, _mm256_and_si256(_mm256_unpackhi_epi64(ac, bd), diff));
+            uint8_t* lowerRow = bottom - ptrdiff_t(14 - 2 * pair) * ScreenWidth;
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(lowerRow), lower);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(lowerRow - ScreenWidth), upper);
+        }
+        pc::enableInterrupts();
+    }
+    return k;
+}
+
+bool detectQuadStores() {
+    __builtin_cpu_init();  // this may run before the constructor that would do it
+    return __builtin_cpu_supports("avx2");
+}
+const bool quadStoresPresent = detectQuadStores();
+bool quadStores = quadStoresPresent;
+#endif
+
 } // namespace
+
+bool quadStoresAvailable() {
+#if defined(__x86_64__)
+    return quadStoresPresent;
+#else
+    return false;
+#endif
+}
+
+void useQuadStores([[maybe_unused]] bool on) {
+#if defined(__x86_64__)
+    quadStores = on && quadStoresPresent;
+#endif
+}
 
 void drawGlyph(uint16_t x, uint16_t y, uint8_t foreground, uint8_t background, uint8_t character) {
     pc::disableInterrupts();
@@ -236,8 +301,14 @@ inline void drawRun(uint16_t x, uint16_t y, uint8_t background, const uint8_t* c
         group = std::min({group, count - i, static_cast<size_t>((0xFFFFu - cellLeft) / 8) + 1});
         if (static_cast<uint8_t>(c.bank) != displayState.currentBank) selectWriteBank(static_cast<uint16_t>(c.bank));
         uint8_t* bottom = pc::videoWindow() + bankOffsetOf(c.bottomLeft);
-        // Interrupts are off for one glyph, or for two side by side drawn as one.
+        // Interrupts are off for one glyph, or for the cells side by side drawn as one.
         size_t k = 0;
+#if defined(__x86_64__)
+        if (quadStores && group >= 4) {
+            k = drawCellQuads(bottom, characters + i, colours + i * step, step, group, background);
+            bottom += 8 * k;
+        }
+#endif
 #if defined(__SSE2__)
         for (; k + 1 < group; k += 2, bottom += 16) {
             if (k > 0) pc::disableInterrupts();

@@ -19,4 +19,9 @@ void drawGlyphRunInColour(uint16_t x, uint16_t y, uint8_t foreground, uint8_t ba
                           const uint8_t* characters, size_t count);
 void drawText(uint16_t x, uint16_t y, uint8_t foreground, uint8_t background, std::string_view text);
 
+// Tests: runs draw four cells at a time where the processor has AVX2; off,
+// they take the path of every other processor, so both can be compared.
+bool quadStoresAvailable();
+void useQuadStores(bool on);
+
 } // namespace kt
