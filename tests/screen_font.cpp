@@ -95,6 +95,8 @@ TEST_F(FontTest, CellsAreWholeAndOpaqueOnEveryPath) {
         {"bottom row alone crossing banks 0/1", 251, 88},
         {"cell crossing banks 3/4 mid-line", 380, 400},
         {"cell right above a bank boundary", 255, 87},
+        {"top row starting at bank 1's first byte", 257, 103},
+        {"top row ending on bank 1's last byte before it", 249, 103},
         {"past column 639, direct", 644, 20},
         {"past column 639, row by row", 644, 1},
         {"bottom-right corner", 633, 465},

@@ -170,8 +170,10 @@ inline CellPlace placeOf(uint16_t x, uint16_t y) {
     c.left = static_cast<uint16_t>(x - 1);
     c.bottomLeft = uint32_t{c.bottomLine} * ScreenWidth + c.left;
     c.bank = bankOf(c.bottomLeft);
-    c.direct = c.bottomLine >= CellLines && bankOf(c.bottomLeft + 7) == c.bank &&
-               bankOf(c.bottomLeft - CellLines * ScreenWidth) == c.bank;
+    // Its top row's first byte and its bottom row's last one in that bank:
+    // the rows between lie between them.
+    c.direct = c.bottomLine >= CellLines - 1 && bankOf(c.bottomLeft + 7) == c.bank &&
+               bankOf(c.bottomLeft - (CellLines - 1) * ScreenWidth) == c.bank;
     return c;
 }
 
