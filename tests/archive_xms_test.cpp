@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "archive/archive.h"
+#include "archive/scramble.h"
 #include "common/state.h"
 #include "archive/xms.h"
 #include "frame/startup.h"
@@ -103,6 +104,24 @@ TEST(ArchiveSizeKb, SumsEachSizeRoundedDown) {
     kt::ArchiveDirectory[370].size = 103024;  // 100.6 KB
     EXPECT_EQ(kt::archiveSizeKb(), 0 + 1 + 1 + 100);
     std::memset(kt::ArchiveDirectory, 0, sizeof kt::ArchiveDirectory);
+}
+
+// The wide steps and the tails: every byte of the range taken back, none
+// beside it touched, for every start and length up to past two wide steps.
+TEST(Unscramble, EveryStartAndLengthChangesExactlyItsBytes) {
+    uint8_t original[128];
+    for (int i = 0; i < 128; ++i) original[i] = uint8_t(i * 37 + 5);
+    for (uint32_t start = 0; start < 16; ++start)
+        for (uint32_t length = 0; length <= 80; ++length) {
+            uint8_t bytes[128];
+            std::memcpy(bytes, original, sizeof bytes);
+            kt::unscramble(bytes + start, length);
+            for (uint32_t i = 0; i < 128; ++i) {
+                const bool inside = i >= start && i < start + length;
+                ASSERT_EQ(bytes[i], inside ? original[i] ^ kt::ScrambleKey : original[i])
+                    << "start " << start << ", length " << length << ", byte " << i;
+            }
+        }
 }
 
 // 40 files of 25000 bytes: 960 KB by the table, 976 KB of data file.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "archive/scramble.h"
 #include "archive/xms.h"
 #include "common/endings.h"
 #include "common/state.h"
@@ -37,19 +38,6 @@ void upperCaseName(std::string& name) {
 }
 
 static bool validEntry(int entry) { return entry >= 1 && entry <= EntryCount; }
-
-// Eight bytes at a time: every window of the data file passes here.
-static void unscramble(uint8_t* bytes, uint32_t count) {
-    constexpr uint64_t KeyWord = uint64_t{ScrambleKey} * 0x0101010101010101ull;
-    uint32_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, bytes + i, 8);
-        word ^= KeyWord;
-        std::memcpy(bytes + i, &word, 8);
-    }
-    for (; i < count; ++i) bytes[i] ^= ScrambleKey;
-}
 
 static uint32_t readFromDataFile(uint8_t* buffer, uint32_t length) {
     uint32_t done = 0;

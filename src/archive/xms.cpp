@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "archive/scramble.h"
 #include "common/endings.h"
 #include "common/state.h"
 #include "pc/console.h"
@@ -196,12 +197,7 @@ void copyArchiveToXms() {
     uint32_t count = 0;
     do {
         checkDataFile(pc::dosRead(dataFile, TransferBuffer, 30000, &count));
-        // Through a local pointer and length: a store through the global
-        // pointer could change the pointer or the count (whose address the
-        // read took), which keeps the loop byte by byte.
-        uint8_t* const block = TransferBuffer;
-        const uint32_t bytes = count;
-        for (uint32_t i = 0; i < bytes; ++i) block[i] ^= ScrambleKey;
+        unscramble(TransferBuffer, count);
         storeToXms(TransferBuffer, count, xmsPosition);
         xmsPosition += count;
         // A table whose sizes are all under 1 KB has no bar to fill (and no
