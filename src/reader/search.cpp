@@ -166,12 +166,61 @@ void countHit(Scan& s, const uint8_t* last) {
 
 // The match rule over [p, end): a byte that breaks a partial match is not
 // tried again as the start of a new one.
+#if defined(__SSE2__)
+// Which of the 32 bytes at p can start a hit (bit i for p[i]), for a first
+// byte of one or two forms.
+uint32_t startsIn32(const uint8_t* p, const FirstBytes& f) {
+    const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    __m128i m0, m1;
+    if ((f.a ^ f.b) == 0x20) {
+        // A letter in both cases: the bytes with bit 5 set are exactly the two.
+        const __m128i fold = _mm_set1_epi8(0x20);
+        const __m128i want = _mm_set1_epi8(static_cast<char>(f.a | 0x20));
+        m0 = _mm_cmpeq_epi8(_mm_or_si128(v0, fold), want);
+        m1 = _mm_cmpeq_epi8(_mm_or_si128(v1, fold), want);
+    } else {
+        const __m128i va = _mm_set1_epi8(static_cast<char>(f.a));
+        const __m128i vb = _mm_set1_epi8(static_cast<char>(f.b));
+        m0 = _mm_or_si128(_mm_cmpeq_epi8(v0, va), _mm_cmpeq_epi8(v0, vb));
+        m1 = _mm_or_si128(_mm_cmpeq_epi8(v1, va), _mm_cmpeq_epi8(v1, vb));
+    }
+    return static_cast<uint32_t>(_mm_movemask_epi8(m0)) | static_cast<uint32_t>(_mm_movemask_epi8(m1)) << 16;
+}
+#endif
+
 void scanBytes(Scan& s, const uint8_t* p, const uint8_t* end) {
     const std::string& term = *s.term;
     if (term.empty()) return;
     const auto& up = upperTable();
     const uint8_t* const termBytes = reinterpret_cast<const uint8_t*>(term.data());
     const size_t termLength = term.size();
+#if defined(__SSE2__)
+    // Thirty-two bytes at a time while a whole term fits behind every byte
+    // of the block: the starts of the block are taken in order, each one
+    // that the rule does not skip compared whole, with no new search for
+    // the next start.
+    if (s.matched == 0 && termLength <= 32 && s.first.count <= 2) {
+        while (end - p >= 64) {
+            uint32_t starts = startsIn32(p, s.first);
+            const uint8_t* next = p;  // the first byte that may start a hit
+            while (starts != 0) {
+                const uint8_t* const start = p + std::countr_zero(starts);
+                starts &= starts - 1;
+                if (start < next) continue;
+                uint32_t differ = 0;
+                for (size_t j = 1; j < termLength; ++j) differ |= uint32_t{up[start[j]] != termBytes[j]} << j;
+                if (differ == 0) {
+                    countHit(s, start + termLength - 1);
+                    next = start + termLength;
+                } else {
+                    next = start + std::countr_zero(differ) + 1;  // the byte that broke the match is not a start
+                }
+            }
+            p = std::max(next, p + 32);
+        }
+    }
+#endif
     while (p < end) {
         if (s.matched == 0) {
             p = findStart(p, end, s.first);
