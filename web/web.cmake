@@ -16,7 +16,7 @@ foreach(dir ${PROGRAM_DIRS})
 endforeach()
 file(GLOB BROWSER_SOURCES CONFIGURE_DEPENDS src/host/browser/*.cpp)
 # The hosts' shared parts that need no SDL and no libpng.
-set(HOST_SHARED src/host/keymap.cpp src/host/render.cpp)
+set(HOST_SHARED src/host/buttons.cpp src/host/keymap.cpp src/host/render.cpp)
 
 # Only the issue's own files: a reader run in the native build/issue may have
 # left others there. Its SOUND.CFG detects the host's sound: the browser's.

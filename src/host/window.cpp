@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <deque>
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "host/buttons.h"
 #include "host/keymap.h"
 #include "host/scale.h"
 #include "host/script.h"
@@ -84,28 +84,6 @@ SDL_AudioDeviceID audioDevice = 0;
 bool audioStarted = false;
 AudioFill audioFill = nullptr;
 int audioFrameBytes = 0;
-
-// Button states not yet shown to the program. A quick tap brings its press
-// and release in one batch of events; the program polls the driver, so each
-// state is handed on only once the one before was seen, and a press stays
-// down long enough for a wait loop's button test (it reads the position
-// first) to see it.
-std::deque<uint16_t> buttonStates;
-uint16_t shownButtons = 0;
-uint64_t shownSince = 0;  // on the PC's clock, which may be virtual
-constexpr uint64_t PressHoldMicros = 30000;
-
-bool feedButtons() {
-    if (buttonStates.empty() || !pc::mouseStateSeen()) return false;
-    uint16_t next = buttonStates.front();
-    bool releases = (shownButtons & ~next) != 0;
-    if (releases && pc::clockMicros() - shownSince < PressHoldMicros) return false;
-    buttonStates.pop_front();
-    shownButtons = next;
-    shownSince = pc::clockMicros();
-    pc::hostMouseButtons(next);
-    return true;
-}
 
 // The screen's place in the window, for the picture of the current mode.
 void applyScale() {
@@ -428,7 +406,7 @@ void handleEvent(const SDL_Event& e) {
         if (!bit) break;
         buttons = e.type == SDL_MOUSEBUTTONDOWN ? uint16_t(buttons | bit) : uint16_t(buttons & ~bit);
         mouseAt(e.button.x, e.button.y);
-        buttonStates.push_back(buttons);
+        queueButtons(buttons);
         break;
     }
     default:
@@ -492,12 +470,6 @@ bool waitForEvent(uint64_t until) {
     }
 }
 
-// When the press of a quick tap, held back, may give way to its release.
-uint64_t heldTapDeadline() {
-    if (buttonStates.empty()) return pc::NoDeadline;
-    return shownSince + PressHoldMicros;
-}
-
 
 } // namespace
 
@@ -509,8 +481,7 @@ bool windowOpen(const Config&, std::string* error) {
     hasDisplay = false;
     forcePresent = true;
     buttons = 0;
-    buttonStates.clear();
-    shownButtons = 0;
+    resetButtons();
     // Without a display SDL falls back to an offscreen driver; ask only for real ones.
     if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");

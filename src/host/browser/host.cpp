@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "host/buttons.h"
 #include "host/keymap.h"
 #include "host/render.h"
 #include "pc/console.h"
@@ -65,26 +66,6 @@ std::deque<pc::BiosKey> pendingKeys;
 bool pointerMoved = false;
 int pointerX = 0, pointerY = 0;
 uint16_t buttons = 0;
-
-// Button states not yet shown to the program, handed on one at a time as
-// the window host does: a quick tap's press stays down long enough for a
-// wait loop's button test to see it.
-std::deque<uint16_t> buttonStates;
-uint16_t shownButtons = 0;
-uint64_t shownSince = 0;
-constexpr uint64_t PressHoldMicros = 30000;
-
-bool feedButtons() {
-    if (buttonStates.empty() || !pc::mouseStateSeen()) return false;
-    uint16_t next = buttonStates.front();
-    bool releases = (shownButtons & ~next) != 0;
-    if (releases && pc::clockMicros() - shownSince < PressHoldMicros) return false;
-    buttonStates.pop_front();
-    shownButtons = next;
-    shownSince = pc::clockMicros();
-    pc::hostMouseButtons(next);
-    return true;
-}
 
 bool takeEvents() {
     bool delivered = false;
@@ -247,7 +228,7 @@ EM_BOOL onMouseButton(int type, const EmscriptenMouseEvent* e, void*) {
     if (down == ((buttons & bit) != 0)) return EM_FALSE;
     buttons = down ? uint16_t(buttons | bit) : uint16_t(buttons & ~bit);
     pointerAt(*e);
-    buttonStates.push_back(buttons);
+    queueButtons(buttons);
     eventArrived = true;
     jsWakeUp();
     return EM_FALSE;  // the page keeps focus handling
@@ -312,7 +293,7 @@ void waitIdle() {
     } else if (idleStreak < StreakPolls) {
         presentIfDue();
         yieldIfDue();
-    } else if (!pc::keyboardIdle() || !pc::mouseStateSeen() || !buttonStates.empty()) {
+    } else if (!pc::keyboardIdle() || !pc::mouseStateSeen() || buttonsWaiting()) {
         waitUntil(soon);
     } else {
         waitUntil(pc::idleDeadline());
@@ -339,8 +320,8 @@ bool open(const Config&, std::string*) {
     closeRequested = false;
     forcePresent = true;
     lastCheckMs = -1e9;
-    buttons = shownButtons = 0;
-    buttonStates.clear();
+    buttons = 0;
+    resetButtons();
     pendingKeys.clear();
     // Emscripten starts with a umask of 0777: files the PC creates would have
     // no permission at all, and could not be read back.
