@@ -24,6 +24,7 @@
 #include "pc/video.h"
 #include "reader/commands.h"
 #include "reader/viewer.h"
+#include "screen/font.h"
 #include "screen/vesa.h"
 
 namespace {
@@ -127,6 +128,22 @@ void BM_DrawFullPage(benchmark::State& state) {
     state.counters["windowMovesPerPage"] = double(pc::windowMoves()) / double(state.iterations());
 }
 BENCHMARK(BM_DrawFullPage);
+
+// The same on the path of a processor without AVX2 (two cells a store).
+void BM_DrawFullPageWithoutQuadStores(benchmark::State& state) {
+    prepareMachine();
+    toFirstPage();
+    warmUp();
+    kt::useQuadStores(false);
+    for (auto _ : state) {
+        toFirstPageInWindow();
+        kt::drawPage();
+        benchmark::DoNotOptimize(pc::videoMemory()[116 * 640 + 12]);
+    }
+    kt::useQuadStores(true);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(PageBytes));
+}
+BENCHMARK(BM_DrawFullPageWithoutQuadStores);
 
 // The same drawing while a sound device is open and its thread mixes
 // (SDL's dummy driver): interrupts go off for every glyph.
