@@ -11,8 +11,8 @@
 
 namespace kt {
 
-// Sixteen or eight bytes at a time: every byte of the data file that is
-// read passes here.
+// Thirty-two bytes a step where SSE2 is there, then eight, then one: every
+// byte read from the data file passes here.
 inline void unscramble(uint8_t* bytes, uint32_t count) {
     constexpr uint64_t KeyWord = uint64_t{ScrambleKey} * 0x0101010101010101ull;
     uint32_t i = 0;
