@@ -69,6 +69,29 @@ FirstBytes firstBytesOf(uint8_t upper) {
     return f;
 }
 
+#if defined(__SSE2__)
+// Which of the 32 bytes at p can start a hit (bit i for p[i]), for a first
+// byte of one or two forms.
+uint32_t startsIn32(const uint8_t* p, const FirstBytes& f) {
+    const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    __m128i m0, m1;
+    if ((f.a ^ f.b) == 0x20) {
+        // A letter in both cases: the bytes with bit 5 set are exactly the two.
+        const __m128i fold = _mm_set1_epi8(0x20);
+        const __m128i want = _mm_set1_epi8(static_cast<char>(f.a | 0x20));
+        m0 = _mm_cmpeq_epi8(_mm_or_si128(v0, fold), want);
+        m1 = _mm_cmpeq_epi8(_mm_or_si128(v1, fold), want);
+    } else {
+        const __m128i va = _mm_set1_epi8(static_cast<char>(f.a));
+        const __m128i vb = _mm_set1_epi8(static_cast<char>(f.b));
+        m0 = _mm_or_si128(_mm_cmpeq_epi8(v0, va), _mm_cmpeq_epi8(v0, vb));
+        m1 = _mm_or_si128(_mm_cmpeq_epi8(v1, va), _mm_cmpeq_epi8(v1, vb));
+    }
+    return static_cast<uint32_t>(_mm_movemask_epi8(m0)) | static_cast<uint32_t>(_mm_movemask_epi8(m1)) << 16;
+}
+#endif
+
 // The first byte in [p, end) that can start a hit, or end.
 const uint8_t* findStart(const uint8_t* p, const uint8_t* end, const FirstBytes& f) {
     if (f.count > 2) {
@@ -80,26 +103,10 @@ const uint8_t* findStart(const uint8_t* p, const uint8_t* end, const FirstBytes&
         return hit ? static_cast<const uint8_t*>(hit) : end;
     }
 #if defined(__SSE2__)
-    if ((f.a ^ f.b) == 0x20) {
-        // A letter in both cases: the bytes with bit 5 set are exactly the two.
-        const __m128i fold = _mm_set1_epi8(0x20);
-        const __m128i want = _mm_set1_epi8(static_cast<char>(f.a | 0x20));
-        while (end - p >= 32) {
-            const __m128i v0 = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), fold);
-            const __m128i v1 = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), fold);
-            const uint32_t mask = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v0, want))) |
-                                  static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v1, want))) << 16;
-            if (mask != 0) return p + std::countr_zero(mask);
-            p += 32;
-        }
-    }
-    const __m128i va = _mm_set1_epi8(static_cast<char>(f.a));
-    const __m128i vb = _mm_set1_epi8(static_cast<char>(f.b));
-    while (end - p >= 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb)));
-        if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
-        p += 16;
+    while (end - p >= 32) {
+        const uint32_t starts = startsIn32(p, f);
+        if (starts != 0) return p + std::countr_zero(starts);
+        p += 32;
     }
 #endif
     while (p < end && *p != f.a && *p != f.b) ++p;
@@ -166,28 +173,6 @@ void countHit(Scan& s, const uint8_t* last) {
 
 // The match rule over [p, end): a byte that breaks a partial match is not
 // tried again as the start of a new one.
-#if defined(__SSE2__)
-// Which of the 32 bytes at p can start a hit (bit i for p[i]), for a first
-// byte of one or two forms.
-uint32_t startsIn32(const uint8_t* p, const FirstBytes& f) {
-    const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
-    __m128i m0, m1;
-    if ((f.a ^ f.b) == 0x20) {
-        // A letter in both cases: the bytes with bit 5 set are exactly the two.
-        const __m128i fold = _mm_set1_epi8(0x20);
-        const __m128i want = _mm_set1_epi8(static_cast<char>(f.a | 0x20));
-        m0 = _mm_cmpeq_epi8(_mm_or_si128(v0, fold), want);
-        m1 = _mm_cmpeq_epi8(_mm_or_si128(v1, fold), want);
-    } else {
-        const __m128i va = _mm_set1_epi8(static_cast<char>(f.a));
-        const __m128i vb = _mm_set1_epi8(static_cast<char>(f.b));
-        m0 = _mm_or_si128(_mm_cmpeq_epi8(v0, va), _mm_cmpeq_epi8(v0, vb));
-        m1 = _mm_or_si128(_mm_cmpeq_epi8(v1, va), _mm_cmpeq_epi8(v1, vb));
-    }
-    return static_cast<uint32_t>(_mm_movemask_epi8(m0)) | static_cast<uint32_t>(_mm_movemask_epi8(m1)) << 16;
-}
-#endif
 
 void scanBytes(Scan& s, const uint8_t* p, const uint8_t* end) {
     const std::string& term = *s.term;
